@@ -1,0 +1,161 @@
+// The three-language text table: every text that the code itself shows.
+#pragma once
+
+#include <QString>
+
+enum TLangValue { lRus = 0, lMon = 1, lEng = 2 };
+
+// One entry per text, in table order. The first 129 entries are the fixed table of the
+// tool; the entries after dtFixedCount are messages of this implementation (port access,
+// command-line program, file checks).
+enum TTextId : int {
+    dtWindowTitle = 0,
+    dtYes,
+    dtNo,
+    dtExhaustT,
+    dtTemperature,
+    dtGasTemp,
+    dtWaterTemp,
+    dtCriticalExhaustT,
+    dtLowGasT,
+    dtWaterTForGas,
+    dtHighWaterT,
+    dtMs,
+    dtCylinder,
+    dtOther,
+    dtKOhm,
+    dtSensorBreak,
+    dtNoData,
+    dtSyncSensor,
+    dtCrankSensor,
+    dtInjector,
+    dtDataNotSaved,
+    dtSaveChangesQuestion,
+    dtUnsavedData,
+    dtBreak,
+    dtInWork,
+    dtDisabled,
+    dtAllInWork,
+    dtDisableAll,
+    dtGas,
+    dtErr10,
+    dtErr11,
+    dtErr12,
+    dtErr13,
+    dtErr14,
+    dtErr15,
+    dtErr20,
+    dtErr21,
+    dtErr22,
+    dtErr30,
+    dtErr31,
+    dtErr32,
+    dtErr33,
+    dtErr34,
+    dtErr35,
+    dtErr36,
+    dtErr37,
+    dtErr40,
+    dtErr41,
+    dtErr42,
+    dtErr43,
+    dtErr44,
+    dtErr45,
+    dtErr4D,
+    dtErr4E,
+    dtErr4F,
+    dtErr50,
+    dtErr51,
+    dtErr52,
+    dtErr53,
+    dtErr55,
+    dtErr56,
+    dtErr57,
+    dtErr58,
+    dtErr5B,
+    dtErr5C,
+    dtErr5D,
+    dtErr5E,
+    dtErr5F,
+    dtErr60,
+    dtErr61,
+    dtErr62,
+    dtErr64,
+    dtWriteProgramQuestion,
+    dtSendInitPackets,
+    dtProgrammingBroken,
+    dtProgramming,
+    dtNoAnswer,
+    dtErrorPort,
+    dtProgramWritten,
+    dtNoCrcAnswer,
+    dtReadSettingsDone,
+    dtWriteConfig,
+    dtReadConfig,
+    dtWriteConfigDone,
+    dtReadConfigDone,
+    dtReadCurrentParamDone,
+    dtBadPassword,
+    dtReadJournalDone,
+    dtJournalCleared,
+    dtTimeSet,
+    dtReadScopeDone,
+    dtBlockNumberRead,
+    dtLabelNamesRead,
+    dtAutoTuneStarted,
+    dtAutoTuneDone,
+    dtWriteConfigQuestion,
+    dtWriteSettingsQuestion,
+    dtBadPasswordWriteQuestion,
+    dtWriteConfirmCaption,
+    dtReadConfigQuestion,
+    dtReadSettingsQuestion,
+    dtReadConfirmCaption,
+    dtClearConfirmCaption,
+    dtUpdateRequired,
+    dtUpdateFirmware,
+    dtUpdateTool,
+    dtClearTableQuestion,
+    dtError,
+    dtNoLink,
+    dtNoTurbo,
+    dtNoTurboThrottle,
+    dtTurboThrottle,
+    dtTurbo,
+    dtInformation,
+    dtTuneAirSensor,
+    dtSettingsError,
+    dtAirSensorLow,
+    dtEnterTeeth,
+    dtWarmUpEngine,
+    dtBadFolder,
+    dtNoSaveInTip,
+    dtCamshaft,
+    dtCamOut,
+    dtCrankshaft,
+    dtCrankOut,
+    dtOscilloscope,
+    dtPedal,
+    dtAngle,
+    dtRevs,
+    dtFixedCount, // = 129
+
+    // Messages of this implementation.
+    dtPortPermission = dtFixedCount, // %1 port name
+    dtPortNotFound,                  // %1 port name
+    dtPortBusy,                      // %1 port name
+    dtPortOther,                     // %1 port name, %2 system text
+    dtLogFolderMoved,                // %1 folder
+    dtCount
+};
+
+// The language in which texts are taken at the moment they are shown.
+TLangValue CurrentLang();
+void SetCurrentLang(TLangValue ALang);
+
+// The stored text, multi-line entries with their LF CR separators as they stand.
+QString Dict(TTextId AId, TLangValue ALang);
+QString Dict(TTextId AId);
+
+// The text as it is put on screen: the CR of each LF CR pair dropped.
+QString DictShown(TTextId AId);

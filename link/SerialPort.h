@@ -1,0 +1,82 @@
+// The serial port of the link: open and close by name, write a byte run, read what has
+// arrived, and one received-characters handler, all on the thread that owns it.
+//
+// A name is a system name ("ttyUSB0", "COM3") or a full device path ("/dev/pts/7").
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+
+enum class TPortError { None, NotFound, Permission, Busy, Lost, Other };
+
+class TSerialPort : public QObject {
+    Q_OBJECT
+public:
+    // Receives the number of bytes available; the handler reads them with Read.
+    using TRxCharHandler = std::function<void(int ACount)>;
+
+    static constexpr qint32 kDefaultBaud = 57600;
+
+    explicit TSerialPort(QObject* AParent = nullptr);
+    ~TSerialPort() override;
+
+    void SetPortName(const QString& AName);
+    QString PortName() const { return FPortName; }
+    void SetBaudRate(qint32 ABaud);
+    qint32 BaudRate() const { return FBaudRate; }
+
+    // 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS on. Opening an open
+    // port does nothing. On failure LastError/ErrorText say why.
+    bool Open();
+    void Close();
+    bool IsOpen() const;
+
+    // Queues the whole run and pushes it to the line at once; false when the port is not
+    // open or the write failed.
+    bool Write(const QByteArray& AData);
+    QByteArray Read(qint64 AMaxCount);
+    qint64 BytesAvailable() const;
+
+    // A port has exactly one received-characters handler: setting one replaces the other.
+    // AOwner identifies the handler so that its owner can withdraw it without removing a
+    // later one.
+    void SetRxCharHandler(TRxCharHandler AHandler, const void* AOwner) {
+        FRxCharHandler = std::move(AHandler);
+        FRxCharOwner = AOwner;
+    }
+    void ClearRxCharHandler(const void* AOwner) {
+        if (FRxCharOwner == AOwner) {
+            FRxCharHandler = nullptr;
+            FRxCharOwner = nullptr;
+        }
+    }
+
+    TPortError LastError() const { return FLastError; }
+    // The last failure in plain words in the current language (names the dialout group for
+    // a permission problem on Linux).
+    QString ErrorText() const;
+
+Q_SIGNALS:
+    // The device went away (for example the adapter was unplugged); the port is closed.
+    void Lost();
+
+private:
+    void HandleReadyRead();
+    void HandleError(int AError);
+
+    std::unique_ptr<QSerialPort> FPort;
+    QString FPortName;
+    qint32 FBaudRate = kDefaultBaud;
+    TRxCharHandler FRxCharHandler;
+    const void* FRxCharOwner = nullptr;
+    TPortError FLastError = TPortError::None;
+    QString FSystemErrorText;
+};
+
+// The plain-words text for a port failure.
+QString PortErrorText(TPortError AError, const QString& APortName, const QString& ASystemText);
