@@ -16,7 +16,8 @@ bool IsMasked(TExchangeLog::TDirection ADirection, const uint8_t* AFrame, int AL
 }
 } // namespace
 
-QString TExchangeLog::FrameLine(const QTime& ATime, TDirection ADirection, const uint8_t* AFrame, int ALength) {
+QString TExchangeLog::FrameLine(const QTime& ATime, TDirection ADirection, const uint8_t* AFrame,
+                                int ALength) {
     static const char kHex[] = "0123456789ABCDEF";
     QString line = ATime.toString(QStringLiteral("HH:mm:ss.zzz"));
     line += ADirection == dirSent ? QLatin1String("->") : QLatin1String("<-");

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 QString SimulatorRegistryDir() {

@@ -185,8 +185,12 @@ QByteArray TScenario::DateTimeBytes(const QDateTime& ALocal) {
     const QDate date = ALocal.date();
     const QTime time = ALocal.time();
     const int weekday = date.dayOfWeek() % 7 + 1; // 1 = Sunday
-    const char bytes[7] = {char(time.second()), char(time.minute()), char(time.hour()),
-                           char(weekday),       char(date.day()),    char(date.month()),
+    const char bytes[7] = {char(time.second()),
+                           char(time.minute()),
+                           char(time.hour()),
+                           char(weekday),
+                           char(date.day()),
+                           char(date.month()),
                            char((date.year() % 1000) & 0xFF)};
     return QByteArray(bytes, 7);
 }
@@ -306,7 +310,8 @@ void TScenario::PacketReceived(const uint8_t* AFrame, uint32_t ALength) {
     uint8_t sum = 0;
     if (!CheckPacketSum(AFrame, int(ALength), &sum)) {
         if (FDebug)
-            FLog.Add(QStringLiteral("Error CS! mast by = %1").arg(sum, 2, 16, QLatin1Char('0')).toUpper());
+            FLog.Add(QStringLiteral("Error CS! mast by = %1")
+                         .arg(QString::number(sum, 16).toUpper(), 2, QLatin1Char('0')));
         return;
     }
     const TPacket packet = DataToPacket(AFrame, int(ALength));
@@ -362,7 +367,8 @@ void TScenario::AcceptBlockReply() {
 }
 
 void TScenario::StoreReply(int AOffset, const TPacket& APacket) {
-    FBuffer->Store(AOffset, reinterpret_cast<const uint8_t*>(APacket.FData.constData()), int(APacket.FData.size()));
+    FBuffer->Store(AOffset, reinterpret_cast<const uint8_t*>(APacket.FData.constData()),
+                   int(APacket.FData.size()));
 }
 
 void TScenario::WriteBlockReply(const TPacket& APacket) {
@@ -508,4 +514,6 @@ void TScenario::DoProgress(int AMaxProgress, int AProgress) {
     Q_EMIT OnProgress(AMaxProgress, ProgressPercent(AMaxProgress, AProgress));
 }
 
-void TScenario::DoStatusMessage(const QString& AText) { Q_EMIT OnStatusMessage(AText); }
+void TScenario::DoStatusMessage(const QString& AText) {
+    Q_EMIT OnStatusMessage(AText);
+}

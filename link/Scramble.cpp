@@ -54,8 +54,12 @@ template <size_t N> bool ParseList(const QString& AText, std::array<int, N>* AOu
 constexpr int kBlock = 128;
 } // namespace
 
-const TScrambleKey& ActiveScrambleKey() { return KeyInUse(); }
-void SetActiveScrambleKey(const TScrambleKey& AKey) { KeyInUse() = AKey; }
+const TScrambleKey& ActiveScrambleKey() {
+    return KeyInUse();
+}
+void SetActiveScrambleKey(const TScrambleKey& AKey) {
+    KeyInUse() = AKey;
+}
 
 bool LoadScrambleKey(QSettings& ASettings, TScrambleKey* AKey) {
     TScrambleKey key = *AKey;

@@ -56,7 +56,9 @@ void TSerialPort::Close() {
         FPort->close();
 }
 
-bool TSerialPort::IsOpen() const { return FPort->isOpen(); }
+bool TSerialPort::IsOpen() const {
+    return FPort->isOpen();
+}
 
 bool TSerialPort::Write(const QByteArray& AData) {
     if (!FPort->isOpen())
@@ -74,7 +76,9 @@ QByteArray TSerialPort::Read(qint64 AMaxCount) {
     return FPort->read(AMaxCount);
 }
 
-qint64 TSerialPort::BytesAvailable() const { return FPort->isOpen() ? FPort->bytesAvailable() : 0; }
+qint64 TSerialPort::BytesAvailable() const {
+    return FPort->isOpen() ? FPort->bytesAvailable() : 0;
+}
 
 void TSerialPort::HandleReadyRead() {
     const qint64 count = FPort->bytesAvailable();
@@ -122,7 +126,9 @@ void TSerialPort::HandleError(int AError) {
     FPort->clearError();
 }
 
-QString TSerialPort::ErrorText() const { return PortErrorText(FLastError, FPortName, FSystemErrorText); }
+QString TSerialPort::ErrorText() const {
+    return PortErrorText(FLastError, FPortName, FSystemErrorText);
+}
 
 QString PortErrorText(TPortError AError, const QString& APortName, const QString& ASystemText) {
     switch (AError) {

@@ -98,4 +98,6 @@ private:
     QByteArray FReceived;
 };
 
-inline QByteArray Hex(const char* AText) { return QByteArray::fromHex(AText); }
+inline QByteArray Hex(const char* AText) {
+    return QByteArray::fromHex(AText);
+}

@@ -52,8 +52,7 @@ void TestFraming::buildsFrames_data() {
     QTest::newRow("params, empty password")
         << 0x20 << 0 << QByteArray(8, ' ') << Hex("D10D00200000 2020202020202020 20");
     QTest::newRow("journal block address LE") << 0x04 << 0x0280 << QByteArray() << Hex("D10500048002 86");
-    QTest::newRow("checksum wraps")
-        << 0x24 << 0 << Hex("FFFF") << Hex("D10700240000FFFF 22");
+    QTest::newRow("checksum wraps") << 0x24 << 0 << Hex("FFFF") << Hex("D10700240000FFFF 22");
 }
 
 void TestFraming::buildsFrames() {
