@@ -1,0 +1,267 @@
+#include "DeviceConnection.h"
+
+#include "Dictionary.h"
+
+#include <algorithm>
+
+TDeviceConnection::TDeviceConnection(QObject* AParent)
+    : QObject(AParent), FScenario(std::make_unique<TScenario>(&ComPort1, &FBuffer)) {
+    tmGetParams.setInterval(1000 / kDefaultReadsPerSecond);
+    connect(&tmGetParams, &QTimer::timeout, this, &TDeviceConnection::tmGetParamsTimer);
+    FRescanTimer.setInterval(kRescanIntervalMs);
+    connect(&FRescanTimer, &QTimer::timeout, this, &TDeviceConnection::RescanPorts);
+    connect(FScenario.get(), &TScenario::OnFinish, this, &TDeviceConnection::ScenarioFinished);
+    connect(FScenario.get(), &TScenario::OnStatusMessage, this, &TDeviceConnection::StatusMessage);
+    FScenario->SetTimeout(kDefaultTimeoutSeconds);
+}
+
+TDeviceConnection::~TDeviceConnection() { Shutdown(); }
+
+void TDeviceConnection::SetReadsPerSecond(int AReads) {
+    FReadsPerSecond = std::clamp(AReads, 1, 10);
+    tmGetParams.setInterval(1000 / FReadsPerSecond);
+}
+
+void TDeviceConnection::SetTimeoutSeconds(int ASeconds) { FScenario->SetTimeout(std::clamp(ASeconds, 1, 10)); }
+
+void TDeviceConnection::ApplyPortSettings(const QString& APortName, qint32 ABaud) {
+    ComPort1.Close();
+    ComPort1.SetPortName(APortName);
+    ComPort1.SetBaudRate(ABaud);
+}
+
+void TDeviceConnection::Begin() {
+    if (FAutoDetect)
+        StartPortSearch();
+    else
+        tmGetParams.start();
+}
+
+void TDeviceConnection::Shutdown() {
+    tmGetParams.stop();
+    FRescanTimer.stop();
+    FScenario->Stop();
+    StopPortSearch();
+}
+
+// ---- the polling loop ---------------------------------------------------------------------
+
+void TDeviceConnection::tmGetParamsTimer() {
+    if (!PortList.empty())
+        StopPortSearch();
+    if (FAutoDetect && !FIsFoundDevice) {
+        StartPortSearch();
+        return;
+    }
+    PollStep();
+}
+
+void TDeviceConnection::PollStep() {
+    if (FScenario->Transmission())
+        return;
+    tmGetParams.stop();
+    if (FNextCommand != aNone) {
+        RunNextCommand();
+        return;
+    }
+    FBuffer.Prepare(kCurrentParamsLast);
+    // No Stop first: the port stays open from poll to poll.
+    FScenario->Start(aReadCurrentParam);
+}
+
+void TDeviceConnection::ScenarioFinished(TMyAction AMyAction, TFinishResult AFinishResult) {
+    FFinishResult = AFinishResult;
+    if (AFinishResult == frError)
+        FIsFoundDevice = false;
+    else if (AFinishResult == frOk)
+        FIsFoundDevice = true;
+    if (AFinishResult == frError && ComPort1.LastError() != TPortError::None && !ComPort1.IsOpen())
+        ReportOpenProblem(ComPort1.LastError(), ComPort1.ErrorText());
+    // Re-armed first, so that whatever a view does with the data the loop goes on.
+    tmGetParams.start();
+    Q_EMIT StatusChanged();
+    if (AFinishResult == frOk) {
+        switch (AMyAction) {
+        case aRead:
+        case aReadGetLabels:
+        case aProgName:
+            Q_EMIT ConfigRead();
+            break;
+        case aReadCurrentParam:
+            Q_EMIT CurrentParamsRead(QByteArray(reinterpret_cast<const char*>(FBuffer.Data()), 14));
+            break;
+        case aXReadSlow:
+        case aXReadQuick:
+        case aXReadVeryQuick:
+            Q_EMIT ScopeRead(AMyAction);
+            break;
+        default:
+            break;
+        }
+    }
+    Q_EMIT Finished(AMyAction, AFinishResult);
+}
+
+// ---- starters and the queue ----------------------------------------------------------------
+
+bool TDeviceConnection::PrepareStarter(TMyAction AAction) {
+    if (!FIsFoundDevice)
+        return false;
+    if (FScenario->Transmission()) {
+        FNextCommand = AAction; // replaces an earlier queued operation
+        return false;
+    }
+    tmGetParams.stop();
+    FScenario->Stop();
+    return true;
+}
+
+void TDeviceConnection::StartPrepared(TMyAction AAction, int ALast) {
+    if (ALast >= 0)
+        FBuffer.Prepare(ALast);
+    FScenario->Start(AAction);
+}
+
+void TDeviceConnection::StartReadSettings() {
+    if (PrepareStarter(aRead))
+        StartPrepared(aRead, kSettingsLast);
+}
+
+void TDeviceConnection::StartWriteSettings() {
+    if (!PrepareStarter(aWrite))
+        return;
+    FBuffer.Prepare(kSettingsLast);
+    if (FBuildConfigImage)
+        FBuildConfigImage(FBuffer.Data());
+    StartPrepared(aWrite, -1);
+}
+
+void TDeviceConnection::ReadErrorJournal() {
+    if (PrepareStarter(aReadError))
+        StartPrepared(aReadError, kJournalLast);
+}
+
+void TDeviceConnection::ClearErrorJournal() {
+    if (PrepareStarter(aClearError))
+        StartPrepared(aClearError, -1);
+}
+
+void TDeviceConnection::StartScopeCapture(TMyAction AAction, int ALast) {
+    if (!PrepareStarter(AAction))
+        return;
+    Q_EMIT ScopeReset();
+    StartPrepared(AAction, ALast);
+}
+
+void TDeviceConnection::StartSetDateTime() {
+    if (PrepareStarter(aSetDateTime))
+        StartPrepared(aSetDateTime, -1);
+}
+
+void TDeviceConnection::RunNextCommand() {
+    const TMyAction next = FNextCommand;
+    switch (next) {
+    case aWrite:
+        StartWriteSettings();
+        break;
+    case aRead:
+        StartReadSettings();
+        break;
+    case aXReadSlow:
+    case aXReadQuick:
+    case aXReadVeryQuick:
+        StartScopeCapture(next, kScopeLast);
+        break;
+    case aReadError:
+        ReadErrorJournal();
+        break;
+    case aClearError:
+        ClearErrorJournal();
+        break;
+    case aSetDateTime:
+        StartSetDateTime();
+        break;
+    default:
+        break;
+    }
+    FNextCommand = aNone;
+    // A starter that found no device started nothing; the poll must not stop for good.
+    if (!FScenario->Transmission() && !tmGetParams.isActive())
+        tmGetParams.start();
+}
+
+// ---- port search ---------------------------------------------------------------------------
+
+void TDeviceConnection::StartPortSearch() {
+    Q_EMIT StatusMessage(Dict(dtNoAnswer));
+    tmGetParams.stop();
+    ComPort1.Close();
+    if (!PortList.empty())
+        StopPortSearch();
+    const QStringList ports = SerialPortNames(FPortScope);
+    if (ports.isEmpty()) {
+        tmGetParams.start(); // the next tick enumerates again
+        return;
+    }
+    Q_EMIT PortListChanged(ports);
+    AddSearchWorkers(ports);
+    FRescanTimer.start();
+}
+
+void TDeviceConnection::AddSearchWorkers(const QStringList& APorts) {
+    for (const QString& name : APorts) {
+        auto worker = std::make_unique<TComPing>(name);
+        worker->SetOnPortAnswer([this](const QString& port) { PortAnswer(port); });
+        PortList.emplace_back(name, std::move(worker));
+    }
+}
+
+void TDeviceConnection::RescanPorts() {
+    // An adapter plugged in (or a simulator started) after the search began is probed too.
+    if (PortList.empty() || FIsFoundDevice) {
+        FRescanTimer.stop();
+        return;
+    }
+    QStringList fresh;
+    const QStringList ports = SerialPortNames(FPortScope);
+    for (const QString& name : ports) {
+        const bool known = std::any_of(PortList.begin(), PortList.end(), [&](const auto& e) { return e.first == name; });
+        if (!known)
+            fresh << name;
+    }
+    for (const auto& entry : PortList)
+        if (entry.second->OpenError() == TPortError::Permission)
+            ReportOpenProblem(TPortError::Permission, entry.second->OpenErrorText());
+    if (fresh.isEmpty())
+        return;
+    Q_EMIT PortListChanged(ports);
+    AddSearchWorkers(fresh);
+}
+
+void TDeviceConnection::StopPortSearch() {
+    FRescanTimer.stop();
+    for (auto& entry : PortList) {
+        entry.second->Terminate();
+        entry.second->Port().Close();
+    }
+    PortList.clear();
+}
+
+void TDeviceConnection::PortAnswer(const QString& APort) {
+    ComPort1.Close();
+    ComPort1.SetPortName(APort);
+    FIsFoundDevice = true;
+    Q_EMIT PortFound(APort);
+    FScenario->Log().Add(QStringLiteral("Port answer: ") + APort);
+    for (auto& entry : PortList)
+        entry.second->Terminate(); // released at the next tick
+    FRescanTimer.stop();
+    tmGetParams.start();
+}
+
+void TDeviceConnection::ReportOpenProblem(TPortError AError, const QString& AText) {
+    if (AError != TPortError::Permission || FPermissionShown)
+        return;
+    FPermissionShown = true;
+    Q_EMIT PortProblem(AText);
+}

@@ -1,0 +1,136 @@
+// The device connection: the one object that owns the exchange with the device for a
+// program run — the serial port, the engine, the exchange buffer, the polling timer, the
+// one-slot queue of operations, the found-device flag and the port search. The window, the
+// command-line program and the tests each own one and listen to its signals.
+#pragma once
+
+#include "Actions.h"
+#include "ComPing.h"
+#include "ExchangeBuffer.h"
+#include "PortList.h"
+#include "Scenario.h"
+#include "SerialPort.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TDeviceConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultReadsPerSecond = 5;
+    static constexpr int kDefaultTimeoutSeconds = 3;
+    static constexpr int kRescanIntervalMs = 1000;
+    static constexpr int kSettingsLast = 511;
+    static constexpr int kCurrentParamsLast = 14;
+    static constexpr int kScopeLast = 383;
+    static constexpr int kJournalLast = 1502;
+
+    explicit TDeviceConnection(QObject* AParent = nullptr);
+    ~TDeviceConnection() override;
+
+    // ---- preferences (clamped where they feed a division or a timer)
+    void SetAutoDetect(bool AOn) { FAutoDetect = AOn; }
+    bool AutoDetect() const { return FAutoDetect; }
+    void SetReadsPerSecond(int AReads);
+    int ReadsPerSecond() const { return FReadsPerSecond; }
+    // The polling interval itself (the statistics recorder polls every 200 ms).
+    void SetPollInterval(int AMs) { tmGetParams.setInterval(AMs); }
+    int PollInterval() const { return tmGetParams.interval(); }
+    void SetTimeoutSeconds(int ASeconds);
+    int TimeoutSeconds() const { return FScenario->Timeout(); }
+    // Closes the port and takes the name and speed for the next exchange.
+    void ApplyPortSettings(const QString& APortName, qint32 ABaud);
+    // Which ports the search probes (tests and the window in a test see only simulators).
+    void SetPortScope(TPortScope AScope) { FPortScope = AScope; }
+
+    // ---- state
+    TScenario& Scenario() { return *FScenario; }
+    TSerialPort& Port() { return ComPort1; }
+    TExchangeBuffer& Buffer() { return FBuffer; }
+    bool IsFoundDevice() const { return FIsFoundDevice; }
+    TFinishResult FinishResult() const { return FFinishResult; }
+    TMyAction NextCommand() const { return FNextCommand; }
+    bool Searching() const { return !PortList.empty(); }
+    int SearchWorkerCount() const { return int(PortList.size()); }
+    const QTimer& PollTimer() const { return tmGetParams; }
+    // Status text colour rule: red while no device is known or the last exchange failed.
+    bool StatusIsError() const { return !FIsFoundDevice || FFinishResult != frOk; }
+
+    // The device is known to be there (a port given by hand to the command-line program).
+    void AssumeDeviceFound() { FIsFoundDevice = true; }
+
+    // Builds the configuration image into the buffer just before a settings write.
+    void SetConfigImageBuilder(std::function<void(uint8_t*)> ABuilder) { FBuildConfigImage = std::move(ABuilder); }
+
+    // ---- life cycle
+    // First show: search for the device, or poll the configured port.
+    void Begin();
+    // Stops the engine and the search before anything they write into goes away.
+    void Shutdown();
+
+    // ---- operations (starters: need a found device; queued while an exchange runs)
+    void StartReadSettings();
+    void StartWriteSettings();
+    void ReadErrorJournal();
+    void ClearErrorJournal();
+    void StartScopeCapture(TMyAction AAction, int ALast = kScopeLast);
+    void StartSetDateTime();
+    void RunNextCommand();
+
+    // ---- port search
+    void StartPortSearch();
+    void StopPortSearch();
+    void PortAnswer(const QString& APort);
+
+    // Drops a queued operation (before a program write).
+    void ClearNextCommand() { FNextCommand = aNone; }
+    void StopPolling() { tmGetParams.stop(); }
+    void StartPolling() { tmGetParams.start(); }
+
+Q_SIGNALS:
+    void StatusMessage(const QString& AMessage);
+    // The found flag or the last result changed: repaint the status.
+    void StatusChanged();
+    void PortListChanged(const QStringList& APorts);
+    void PortFound(const QString& APort);
+    // A port could not be opened for a reason the installer can fix (shown once).
+    void PortProblem(const QString& AText);
+    // Successful reads, their data in the buffer.
+    void CurrentParamsRead(const QByteArray& ARecord);
+    void ConfigRead();
+    void ScopeRead(TMyAction AAction);
+    // A capture starts: the old picture is no longer valid.
+    void ScopeReset();
+    // Every finish, after the state above was stored.
+    void Finished(TMyAction AAction, TFinishResult AResult);
+
+private:
+    bool PrepareStarter(TMyAction AAction);
+    void StartPrepared(TMyAction AAction, int ALast);
+    void tmGetParamsTimer();
+    void PollStep();
+    void ScenarioFinished(TMyAction AMyAction, TFinishResult AFinishResult);
+    void AddSearchWorkers(const QStringList& APorts);
+    void RescanPorts();
+    void ReportOpenProblem(TPortError AError, const QString& AText);
+
+    TSerialPort ComPort1;
+    TExchangeBuffer FBuffer;
+    std::unique_ptr<TScenario> FScenario;
+    QTimer tmGetParams;
+    QTimer FRescanTimer;
+    TMyAction FNextCommand = aNone;
+    TFinishResult FFinishResult = frOk;
+    bool FIsFoundDevice = false;
+    bool FAutoDetect = true;
+    int FReadsPerSecond = kDefaultReadsPerSecond;
+    TPortScope FPortScope = TPortScope::All;
+    std::vector<std::pair<QString, std::unique_ptr<TComPing>>> PortList;
+    std::function<void(uint8_t*)> FBuildConfigImage;
+    bool FPermissionShown = false;
+};
