@@ -21,7 +21,9 @@ TComPing::~TComPing() {
     FCommPort.Close();
 }
 
-QByteArray TComPing::ProbeFrame() { return PacketToData(MakePacket(0x20, 0)); }
+QByteArray TComPing::ProbeFrame() {
+    return PacketToData(MakePacket(0x20, 0));
+}
 
 bool TComPing::IsAnswer(const uint8_t* AFrame, int ALength) {
     if (ALength < kMinFrameLength)

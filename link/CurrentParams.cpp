@@ -51,11 +51,17 @@ int EngineSpeed(uint16_t ARpmPeriod) {
     return int(std::nearbyint(600000.0 / ARpmPeriod));
 }
 
-QString FormatVolts(uint16_t ARaw) { return QLocale().toString(RawToVolts(ARaw), 'f', 2); }
+QString FormatVolts(uint16_t ARaw) {
+    return QLocale().toString(RawToVolts(ARaw), 'f', 2);
+}
 
-QString FormatSpeed(int ASpeed) { return QStringLiteral("%1").arg(ASpeed, 4, 10, QLatin1Char('0')); }
+QString FormatSpeed(int ASpeed) {
+    return QStringLiteral("%1").arg(ASpeed, 4, 10, QLatin1Char('0'));
+}
 
-QString FormatPercent3(int APercent) { return QStringLiteral("%1").arg(APercent, 3, 10, QLatin1Char('0')); }
+QString FormatPercent3(int APercent) {
+    return QStringLiteral("%1").arg(APercent, 3, 10, QLatin1Char('0'));
+}
 
 QString WireStateText(uint8_t AState) {
     switch (AState) {
@@ -70,7 +76,9 @@ QString WireStateText(uint8_t AState) {
     }
 }
 
-bool WireStateIsAlarm(uint8_t AState) { return AState == 2; }
+bool WireStateIsAlarm(uint8_t AState) {
+    return AState == 2;
+}
 
 TMarkerRecord MarkerRecord(const TCurrentParams& AParams) {
     TMarkerRecord m;
@@ -92,4 +100,6 @@ int TableRow(int AYellowPercent) {
     return std::max(0, 11 - (AYellowPercent - 1) / 8);
 }
 
-int SpeedCurveX(int ASpeed) { return ASpeed < 600 ? 0 : (ASpeed - 600) / 50; }
+int SpeedCurveX(int ASpeed) {
+    return ASpeed < 600 ? 0 : (ASpeed - 600) / 50;
+}

@@ -25,7 +25,9 @@ constexpr double kVoltScale = 102.4;
 TCurrentParams DecodeCurrentParams(const QByteArray& ARecord);
 QByteArray EncodeCurrentParams(const TCurrentParams& AParams);
 
-inline double RawToVolts(uint16_t ARaw) { return ARaw / kVoltScale; }
+inline double RawToVolts(uint16_t ARaw) {
+    return ARaw / kVoltScale;
+}
 // 600000 / period rounded half to even; 0 when the period says there is no speed.
 int EngineSpeed(uint16_t ARpmPeriod);
 

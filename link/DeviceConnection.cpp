@@ -15,14 +15,18 @@ TDeviceConnection::TDeviceConnection(QObject* AParent)
     FScenario->SetTimeout(kDefaultTimeoutSeconds);
 }
 
-TDeviceConnection::~TDeviceConnection() { Shutdown(); }
+TDeviceConnection::~TDeviceConnection() {
+    Shutdown();
+}
 
 void TDeviceConnection::SetReadsPerSecond(int AReads) {
     FReadsPerSecond = std::clamp(AReads, 1, 10);
     tmGetParams.setInterval(1000 / FReadsPerSecond);
 }
 
-void TDeviceConnection::SetTimeoutSeconds(int ASeconds) { FScenario->SetTimeout(std::clamp(ASeconds, 1, 10)); }
+void TDeviceConnection::SetTimeoutSeconds(int ASeconds) {
+    FScenario->SetTimeout(std::clamp(ASeconds, 1, 10));
+}
 
 void TDeviceConnection::ApplyPortSettings(const QString& APortName, qint32 ABaud) {
     ComPort1.Close();
@@ -198,7 +202,7 @@ void TDeviceConnection::StartPortSearch() {
     ComPort1.Close();
     if (!PortList.empty())
         StopPortSearch();
-    const QStringList ports = SerialPortNames(FPortScope);
+    const QStringList ports = PortsToSearch();
     if (ports.isEmpty()) {
         tmGetParams.start(); // the next tick enumerates again
         return;
@@ -223,9 +227,10 @@ void TDeviceConnection::RescanPorts() {
         return;
     }
     QStringList fresh;
-    const QStringList ports = SerialPortNames(FPortScope);
+    const QStringList ports = PortsToSearch();
     for (const QString& name : ports) {
-        const bool known = std::any_of(PortList.begin(), PortList.end(), [&](const auto& e) { return e.first == name; });
+        const bool known =
+            std::any_of(PortList.begin(), PortList.end(), [&](const auto& e) { return e.first == name; });
         if (!known)
             fresh << name;
     }
@@ -236,6 +241,10 @@ void TDeviceConnection::RescanPorts() {
         return;
     Q_EMIT PortListChanged(ports);
     AddSearchWorkers(fresh);
+}
+
+QStringList TDeviceConnection::PortsToSearch() const {
+    return FSearchPorts.isEmpty() ? SerialPortNames(FPortScope) : FSearchPorts;
 }
 
 void TDeviceConnection::StopPortSearch() {

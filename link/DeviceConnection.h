@@ -47,6 +47,8 @@ public:
     void ApplyPortSettings(const QString& APortName, qint32 ABaud);
     // Which ports the search probes (tests and the window in a test see only simulators).
     void SetPortScope(TPortScope AScope) { FPortScope = AScope; }
+    // Probes exactly these ports instead of the machine's list (empty: the machine's list).
+    void SetSearchPorts(const QStringList& APorts) { FSearchPorts = APorts; }
 
     // ---- state
     TScenario& Scenario() { return *FScenario; }
@@ -65,7 +67,9 @@ public:
     void AssumeDeviceFound() { FIsFoundDevice = true; }
 
     // Builds the configuration image into the buffer just before a settings write.
-    void SetConfigImageBuilder(std::function<void(uint8_t*)> ABuilder) { FBuildConfigImage = std::move(ABuilder); }
+    void SetConfigImageBuilder(std::function<void(uint8_t*)> ABuilder) {
+        FBuildConfigImage = std::move(ABuilder);
+    }
 
     // ---- life cycle
     // First show: search for the device, or poll the configured port.
@@ -118,6 +122,7 @@ private:
     void AddSearchWorkers(const QStringList& APorts);
     void RescanPorts();
     void ReportOpenProblem(TPortError AError, const QString& AText);
+    QStringList PortsToSearch() const;
 
     TSerialPort ComPort1;
     TExchangeBuffer FBuffer;
@@ -130,6 +135,7 @@ private:
     bool FAutoDetect = true;
     int FReadsPerSecond = kDefaultReadsPerSecond;
     TPortScope FPortScope = TPortScope::All;
+    QStringList FSearchPorts;
     std::vector<std::pair<QString, std::unique_ptr<TComPing>>> PortList;
     std::function<void(uint8_t*)> FBuildConfigImage;
     bool FPermissionShown = false;

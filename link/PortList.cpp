@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSerialPortInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +13,11 @@
 #include <unistd.h>
 
 QString SimulatorRegistryDir() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/tarvel-sim");
+    // The per-user runtime folder; without one (a bare session) a per-user folder in /tmp.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/tarvel-sim");
+    return QDir::tempPath() + QStringLiteral("/tarvel-sim-%1").arg(::getuid());
 }
 
 QString RegisterSimulatorPort(const QString& ADevicePath) {

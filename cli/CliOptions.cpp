@@ -1,0 +1,228 @@
+#include "CliOptions.h"
+
+#include <QStringEncoder>
+
+namespace {
+const QStringList kBaudRates{"9600", "14400", "19200", "38400", "57600", "115200"};
+
+// Walks the argument list; options take their value from the next argument or after "=".
+class TArgReader {
+public:
+    explicit TArgReader(const QStringList& AArgs) : FArgs(AArgs) {}
+    bool AtEnd() const { return FPos >= FArgs.size(); }
+    QString Peek() const { return FArgs.value(FPos); }
+    QString Next() { return FArgs.value(FPos++); }
+    // True when the current argument is the option (short or long); its value goes to AValue.
+    bool Option(const QString& AShort, const QString& ALong, QString* AValue, QString* AError) {
+        const QString arg = Peek();
+        QString inlineValue;
+        bool matched = false;
+        if ((!AShort.isEmpty() && arg == AShort) || arg == ALong) {
+            matched = true;
+        } else if (arg.startsWith(ALong + '=')) {
+            matched = true;
+            inlineValue = arg.mid(ALong.size() + 1);
+        }
+        if (!matched)
+            return false;
+        ++FPos;
+        if (!inlineValue.isEmpty()) {
+            *AValue = inlineValue;
+        } else if (AtEnd()) {
+            *AError = QStringLiteral("%1 needs a value").arg(ALong);
+        } else {
+            *AValue = Next();
+        }
+        return true;
+    }
+
+private:
+    QStringList FArgs;
+    int FPos = 0;
+};
+
+bool ToInt(const QString& AText, int AMin, int AMax, int* AValue) {
+    bool ok = false;
+    const int v = AText.toInt(&ok);
+    if (!ok || v < AMin || v > AMax)
+        return false;
+    *AValue = v;
+    return true;
+}
+
+QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
+    QString value, error;
+    while (!AReader.AtEnd() && AReader.Peek().startsWith('-')) {
+        if (AReader.Peek() == "-h" || AReader.Peek() == "--help") {
+            AReader.Next();
+            AOpt.Help = true;
+        } else if (AReader.Option("-p", "--port", &value, &error)) {
+            AOpt.Port = value;
+        } else if (AReader.Option("-b", "--baud", &value, &error)) {
+            if (error.isEmpty() && !kBaudRates.contains(value))
+                return QStringLiteral("--baud must be one of %1").arg(kBaudRates.join(' '));
+            AOpt.Baud = value.toInt();
+        } else if (AReader.Option("-t", "--timeout", &value, &error)) {
+            if (error.isEmpty() && !ToInt(value, 1, 10, &AOpt.TimeoutSeconds))
+                return QStringLiteral("--timeout must be a whole number of seconds from 1 to 10");
+        } else if (AReader.Option({}, "--password", &value, &error)) {
+            if (value.size() > 8)
+                return QStringLiteral("--password takes at most 8 characters");
+            QStringEncoder encoder("windows-1251");
+            AOpt.Password = encoder.encode(value);
+            if (encoder.hasError())
+                return QStringLiteral("--password has characters the device cannot store");
+        } else if (AReader.Option({}, "--log", &value, &error)) {
+            AOpt.LogFile = value;
+        } else if (AReader.Option({}, "--lang", &value, &error)) {
+            if (value == "ru")
+                AOpt.Lang = lRus;
+            else if (value == "en")
+                AOpt.Lang = lEng;
+            else if (error.isEmpty())
+                return QStringLiteral("--lang must be ru or en");
+        } else {
+            return QStringLiteral("unknown option %1").arg(AReader.Peek());
+        }
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
+    QString value, error;
+    while (!AReader.AtEnd()) {
+        const QString arg = AReader.Peek();
+        const TCliCommand c = AOpt.Command;
+        if (c == TCliCommand::Find && AReader.Option({}, "--ports", &value, &error)) {
+            AOpt.FindPorts = value.split(',', Qt::SkipEmptyParts);
+        } else if (c == TCliCommand::Find && AReader.Option({}, "--within", &value, &error)) {
+            if (error.isEmpty() && !ToInt(value, 1, 3600, &AOpt.WithinSeconds))
+                return QStringLiteral("--within takes whole seconds");
+        } else if (c == TCliCommand::Params && AReader.Option("-n", "--count", &value, &error)) {
+            if (error.isEmpty() && !ToInt(value, 1, 1000000, &AOpt.Polls))
+                return QStringLiteral("-n takes a positive number of polls");
+        } else if (c == TCliCommand::Params && AReader.Option({}, "--format", &value, &error)) {
+            if (value == "text")
+                AOpt.Format = TParamsFormat::Text;
+            else if (value == "csv")
+                AOpt.Format = TParamsFormat::Csv;
+            else if (value == "json")
+                AOpt.Format = TParamsFormat::Json;
+            else if (error.isEmpty())
+                return QStringLiteral("--format must be text, csv or json");
+        } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead) &&
+                   AReader.Option("-o", "--output", &value, &error)) {
+            AOpt.OutputFile = value;
+        } else if (c == TCliCommand::Scope && AReader.Option({}, "--base", &value, &error)) {
+            if (error.isEmpty() && value != "0.25" && value != "1" && value != "5")
+                return QStringLiteral("--base must be 0.25, 1 or 5");
+            AOpt.ScopeBase = value;
+        } else if ((c == TCliCommand::Write || c == TCliCommand::Flash) && !arg.startsWith('-') &&
+                   AOpt.InputFile.isEmpty()) {
+            AOpt.InputFile = AReader.Next();
+        } else {
+            return QStringLiteral("unexpected argument %1").arg(arg);
+        }
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+QString CheckComplete(const TCliOptions& AOpt) {
+    switch (AOpt.Command) {
+    case TCliCommand::Read:
+    case TCliCommand::JournalRead:
+        return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
+    case TCliCommand::Scope:
+        if (AOpt.ScopeBase.isEmpty())
+            return QStringLiteral("--base is required");
+        if (AOpt.OutputFile.isEmpty())
+            return QStringLiteral("-o FILE is required");
+        if (!AOpt.OutputFile.endsWith(".csv", Qt::CaseInsensitive) &&
+            !AOpt.OutputFile.endsWith(".png", Qt::CaseInsensitive) &&
+            !AOpt.OutputFile.endsWith(".jpg", Qt::CaseInsensitive))
+            return QStringLiteral("-o FILE must end in .csv, .png or .jpg");
+        return {};
+    case TCliCommand::Write:
+    case TCliCommand::Flash:
+        return AOpt.InputFile.isEmpty() ? QStringLiteral("FILE is required") : QString();
+    default:
+        return {};
+    }
+}
+} // namespace
+
+TCliParseResult ParseCliArguments(const QStringList& AArguments) {
+    TCliParseResult result;
+    TCliOptions& opt = result.Options;
+    TArgReader reader(AArguments);
+    result.Error = ParseGlobal(reader, opt);
+    if (!result.Error.isEmpty() || opt.Help)
+        return result;
+    if (reader.AtEnd()) {
+        result.Error = QStringLiteral("no command given");
+        return result;
+    }
+    const QString command = reader.Next();
+    if (command == "ports") {
+        opt.Command = TCliCommand::Ports;
+    } else if (command == "find") {
+        opt.Command = TCliCommand::Find;
+    } else if (command == "params") {
+        opt.Command = TCliCommand::Params;
+    } else if (command == "read") {
+        opt.Command = TCliCommand::Read;
+    } else if (command == "write") {
+        opt.Command = TCliCommand::Write;
+    } else if (command == "scope") {
+        opt.Command = TCliCommand::Scope;
+    } else if (command == "settime") {
+        opt.Command = TCliCommand::SetTime;
+    } else if (command == "flash") {
+        opt.Command = TCliCommand::Flash;
+    } else if (command == "journal") {
+        const QString what = reader.Next();
+        if (what == "read") {
+            opt.Command = TCliCommand::JournalRead;
+        } else if (what == "clear") {
+            opt.Command = TCliCommand::JournalClear;
+        } else {
+            result.Error = QStringLiteral("journal needs read or clear");
+            return result;
+        }
+    } else {
+        result.Error = QStringLiteral("unknown command %1").arg(command);
+        return result;
+    }
+    result.Error = ParseCommandOptions(reader, opt);
+    if (result.Error.isEmpty())
+        result.Error = CheckComplete(opt);
+    return result;
+}
+
+QString CliUsage() {
+    return QStringLiteral(
+        "tarvel-cli [global options] COMMAND [command options]\n"
+        "  -p, --port NAME    system name or device path; without it the port search finds the device\n"
+        "  -b, --baud N       9600 14400 19200 38400 57600 115200; default 57600\n"
+        "  -t, --timeout S    reply time-out in whole seconds, 1..10; default 3\n"
+        "      --password PW  at most 8 characters; default empty\n"
+        "      --log FILE     exchange log (password bytes masked)\n"
+        "      --lang ru|en   language of messages; default ru\n"
+        "  ports                                 serial ports, one per line, in search order\n"
+        "  find [--ports P1,P2,...] [--within S] probe those ports (default all) in parallel;\n"
+        "                                        print the first that answers; exit 1 after S seconds "
+        "(default 10)\n"
+        "  params [-n N] [--format text|csv|json]\n"
+        "                                        N polls (default 1) at 5 per second, one line per sample\n"
+        "  read -o FILE                          settings read; save as a project file\n"
+        "  write FILE                            write the configuration of a project file to the device\n"
+        "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
+        "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
+        "  settime                               send the computer's local date and time\n"
+        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
+        "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
+}
