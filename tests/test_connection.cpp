@@ -1,0 +1,217 @@
+// The device connection: port search over several pseudo-terminals, the polling loop, the
+// one-slot queue, and the loop surviving the device going away and coming back.
+#include "ComPing.h"
+#include "DeviceConnection.h"
+#include "Dictionary.h"
+#include "PortList.h"
+#include "PtyPair.h"
+#include "SimHost.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+// The simulators' registry goes to a folder of this test only.
+QTemporaryDir& RuntimeDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::unique_ptr<TSimHost> StartedHost() {
+    auto host = std::make_unique<TSimHost>();
+    if (!host->Start())
+        return nullptr;
+    return host;
+}
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init() { SetCurrentLang(lRus); }
+    void answerTest_data();
+    void answerTest();
+    void searchFindsTheAnsweringPort_data();
+    void searchFindsTheAnsweringPort();
+    void searchPicksUpAPortThatAppearsLater();
+    void queueKeepsOnlyTheLastCommand();
+    void pollingLoopShowsResults();
+    void loopSurvivesUnplugAndReplug();
+};
+
+void TestConnection::initTestCase() {
+    QVERIFY(RuntimeDir().isValid());
+    qputenv("XDG_RUNTIME_DIR", RuntimeDir().path().toLocal8Bit());
+}
+
+void TestConnection::answerTest_data() {
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("full parameters reply") << Hex("D11300200000" + QByteArray(28, '0') + "20") << true;
+    QTest::newRow("refused password") << Hex("D10500300000 30") << true;
+    QTest::newRow("bad checksum still counts") << Hex("D10500300000 99") << true;
+    QTest::newRow("L 0x13 other code") << Hex("D11300230000" + QByteArray(28, '0') + "23") << false;
+    QTest::newRow("L 5 other code") << Hex("D10500200000 20") << false;
+    QTest::newRow("short frame") << Hex("D10530") << false;
+}
+
+void TestConnection::answerTest() {
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, answer);
+    QCOMPARE(TComPing::IsAnswer(reinterpret_cast<const uint8_t*>(frame.constData()), int(frame.size())),
+             answer);
+    QCOMPARE(TComPing::ProbeFrame(), Hex("D10500200000 20"));
+}
+
+void TestConnection::searchFindsTheAnsweringPort_data() {
+    QTest::addColumn<int>("device");
+    QTest::newRow("device answers its parameters") << 0;
+    QTest::newRow("device refuses the empty password") << 1;
+    QTest::newRow("device answers with a bad checksum") << 2;
+}
+
+void TestConnection::searchFindsTheAnsweringPort() {
+    QFETCH(int, device);
+    TPtyPair quiet1, quiet2;
+    auto host = StartedHost();
+    QVERIFY(host && quiet1.IsValid() && quiet2.IsValid());
+    TSimFaults faults;
+    if (device == 1)
+        host->Model().SetPassword("secret");
+    if (device == 2)
+        ParseCodeFault("0x20", &faults.BadSum);
+    host->SetFaults(faults);
+
+    TDeviceConnection connection;
+    // A missing port and a silent one come first; neither may hold the search up.
+    connection.SetSearchPorts(
+        {"/dev/tarvel-missing", quiet1.SlavePath(), host->DevicePath(), quiet2.SlavePath()});
+    QSignalSpy found(&connection, &TDeviceConnection::PortFound);
+    QSignalSpy status(&connection, &TDeviceConnection::StatusMessage);
+    connection.StartPortSearch();
+    QCOMPARE(status.first().first().toString(), Dict(dtNoAnswer));
+    QVERIFY(connection.Searching());
+    QCOMPARE(connection.SearchWorkerCount(), 4);
+    QVERIFY(found.wait(3000));
+    QCOMPARE(found.first().first().toString(), host->DevicePath());
+    QVERIFY(connection.IsFoundDevice());
+    QCOMPARE(connection.Port().PortName(), host->DevicePath());
+    QVERIFY(connection.Scenario().Log().Lines().contains("Port answer: " + host->DevicePath()));
+    // The silent ports were probed every 100 ms, side by side.
+    QVERIFY(quiet1.TakeAll().startsWith(TComPing::ProbeFrame()));
+    // The probers are released at the next tick, before the regular exchange.
+    QVERIFY(connection.PollTimer().isActive());
+    QTRY_VERIFY(!connection.Searching());
+    connection.Shutdown();
+}
+
+void TestConnection::searchPicksUpAPortThatAppearsLater() {
+    TDeviceConnection connection;
+    connection.SetPortScope(TPortScope::SimulatorsOnly);
+    QSignalSpy found(&connection, &TDeviceConnection::PortFound);
+    TPtyPair quiet;
+    QVERIFY(quiet.IsValid());
+    const QString quietReg = RegisterSimulatorPort(quiet.SlavePath());
+    connection.Begin();
+    QVERIFY(connection.Searching());
+    auto host = StartedHost();
+    QVERIFY(host && host->Register());
+    QVERIFY(found.wait(5000));
+    QCOMPARE(found.first().first().toString(), host->DevicePath());
+    UnregisterSimulatorPort(quietReg);
+    connection.Shutdown();
+}
+
+void TestConnection::queueKeepsOnlyTheLastCommand() {
+    auto host = StartedHost();
+    QVERIFY(host);
+    host->SetLatencyMs(150);
+    TDeviceConnection connection;
+    connection.SetAutoDetect(false);
+    connection.SetTimeoutSeconds(1);
+    connection.ApplyPortSettings(host->DevicePath(), 57600);
+    connection.AssumeDeviceFound();
+    QList<TMyAction> finished;
+    connect(&connection, &TDeviceConnection::Finished, [&](TMyAction a, TFinishResult r) {
+        if (r == frOk)
+            finished << a;
+    });
+    connection.Begin();
+    QTRY_VERIFY(connection.Scenario().Transmission());
+    QCOMPARE(connection.Scenario().MyAction(), aReadCurrentParam);
+    // Two commands while the poll runs: the second replaces the first.
+    connection.StartReadSettings();
+    connection.ReadErrorJournal();
+    QCOMPARE(connection.NextCommand(), aReadError);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.contains(aReadError), 8000);
+    QCOMPARE(connection.NextCommand(), aNone);
+    QVERIFY(!finished.contains(aProgName));
+    std::vector<uint8_t> codes = host->Model().RequestCodes();
+    QVERIFY(std::find(codes.begin(), codes.end(), 0x04) != codes.end());
+    QVERIFY(std::find(codes.begin(), codes.end(), 0x23) == codes.end());
+    // Polling resumes after the queued operation.
+    const int polls = int(finished.count(aReadCurrentParam));
+    QTRY_VERIFY(finished.count(aReadCurrentParam) > polls);
+    connection.Shutdown();
+}
+
+void TestConnection::pollingLoopShowsResults() {
+    auto host = StartedHost();
+    QVERIFY(host);
+    TDeviceConnection connection;
+    connection.SetAutoDetect(false);
+    connection.SetReadsPerSecond(3);
+    QCOMPARE(connection.PollInterval(), 333);
+    connection.SetReadsPerSecond(0); // clamped, never a division by zero
+    QCOMPARE(connection.PollInterval(), 1000);
+    connection.SetReadsPerSecond(10);
+    connection.ApplyPortSettings(host->DevicePath(), 57600);
+    QSignalSpy records(&connection, &TDeviceConnection::CurrentParamsRead);
+    connection.Begin();
+    QTRY_VERIFY(records.count() >= 3);
+    QCOMPARE(records.last().first().toByteArray().size(), 14);
+    QVERIFY(connection.IsFoundDevice());
+    QVERIFY(!connection.StatusIsError());
+
+    // A refused password is red but keeps the found flag; polling goes on.
+    host->Model().SetPassword("x");
+    QSignalSpy finishes(&connection, &TDeviceConnection::Finished);
+    QTRY_VERIFY(finishes.count() >= 2);
+    QCOMPARE(finishes.last().at(1).value<TFinishResult>(), frBadPassword);
+    QVERIFY(connection.IsFoundDevice());
+    QVERIFY(connection.StatusIsError());
+    connection.Shutdown();
+}
+
+void TestConnection::loopSurvivesUnplugAndReplug() {
+    auto host = StartedHost();
+    QVERIFY(host && host->Register());
+    TDeviceConnection connection;
+    connection.SetPortScope(TPortScope::SimulatorsOnly);
+    connection.SetTimeoutSeconds(1);
+    QSignalSpy records(&connection, &TDeviceConnection::CurrentParamsRead);
+    QSignalSpy status(&connection, &TDeviceConnection::StatusMessage);
+    connection.Begin();
+    QTRY_VERIFY(records.count() >= 2);
+
+    host->Unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!connection.IsFoundDevice(), 4000);
+    QVERIFY(connection.StatusIsError());
+    status.clear();
+    QTest::qWait(2000);
+    // While the device is away the loop searches quietly: no storm of messages.
+    QVERIFY2(status.count() < 25, qPrintable(QString::number(status.count())));
+
+    QVERIFY(host->Replug());
+    const int before = int(records.count());
+    QTRY_VERIFY_WITH_TIMEOUT(records.count() > before + 1, 6000);
+    QVERIFY(connection.IsFoundDevice());
+    QCOMPARE(connection.Port().PortName(), host->DevicePath());
+    connection.Shutdown();
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"
