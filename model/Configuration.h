@@ -1,0 +1,111 @@
+// The whole device configuration of one run: the settings record with its item model, the
+// draft and loadable 3D tables, the three curves, the device's labels and program name, the
+// characteristic kind and the engine-speed scale. Windows, the command-line program and the
+// tests all work on this one object; views listen to its signals.
+#pragma once
+
+#include "ChartKind.h"
+#include "ConfigDataSource.h"
+#include "LimitCurve.h"
+#include "ModelResult.h"
+#include "Settings.h"
+#include "TableValues.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+
+enum TTableId { tidDraft = 0, tidLoadable = 1 };
+
+// Layout of the configuration in the exchange buffer.
+constexpr int kImageSize = 512;
+constexpr int kCharacteristicOffset = 128;
+constexpr int kLabelsOffset = 512;
+constexpr int kLabelSize = 25;
+constexpr int kProgramNameOffset = 640;
+constexpr int kProgramNameSize = 24;
+// Bytes a read delivers: image, labels, program name.
+constexpr int kReadSize = kProgramNameOffset + kProgramNameSize;
+
+class TConfiguration : public QObject {
+    Q_OBJECT
+public:
+    // Starts as the window does: new tables (draft unset, loadable set), the 3D kind, the
+    // start-up settings (3D kind, yellow levels 0 V and 5.00 V), default curves.
+    explicit TConfiguration(QObject* AParent = nullptr);
+
+    TConfigDataSource& ConfigDataSource() { return FConfigDataSource; }
+    const TConfigDataSource& ConfigDataSource() const { return FConfigDataSource; }
+    TSettings Settings() const { return FConfigDataSource.Settings(); }
+
+    TTable& Table(TTableId AId) { return AId == tidDraft ? FDraft : FLoadable; }
+    const TTable& Table(TTableId AId) const { return AId == tidDraft ? FDraft : FLoadable; }
+    // "Черновик" and "Загружаемый график 3D".
+    TTable& Draft() { return FDraft; }
+    TTable& Loadable() { return FLoadable; }
+    TLimitCurve& Curve(TCurveKind AKind);
+    const TLimitCurve& Curve(TCurveKind AKind) const;
+
+    // Captions of settings items 12, 15, 19, 22, 23 (device labels 1..5 once read).
+    QStringList DeviceLabels() const { return FConfigDataSource.DeviceLabels(); }
+    QString ProgramName() const { return FProgramName; }
+
+    // The kind in the record (SetChart; may hold a value outside 0..3 read from elsewhere).
+    int ChartKind() const { return FConfigRecord.Settings.SetChart; }
+    // The scale applied to the tables and the surface (FAxisType of both grids).
+    int AxisType() const { return FAxisType; }
+    int SurfaceRpmHigh() const { return ::SurfaceRpmHigh(FAxisType); }
+
+    // Kind switch: stores AKind (0..3) in SetChart through the item model and announces it;
+    // other values do nothing.
+    void SetChartKind(int AKind);
+    // Scale switch: the tables' FAxisType and the surface's high end follow AAxisType.
+    void SetChartAxis(int AAxisType);
+    // The three start-up values, given as the installer would enter them.
+    void ApplyStartupValues();
+    // "Перенос в черновик".
+    void CopyConfToTable();
+
+    // Configuration image into / out of the exchange buffer (at least kImageSize bytes; a
+    // decode reads labels and program name too when ASize reaches them). The Plain variants
+    // skip the scrambling. A build returns false, writing nothing, when the buffer is short.
+    bool BuildPlainConfigImage(uint8_t* ABuffer, int ASize) const;
+    bool BuildConfigImage(uint8_t* ABuffer, int ASize) const;
+    TModelResult ApplyPlainConfigImage(const uint8_t* ABuffer, int ASize);
+    TModelResult DecodeConfigImage(uint8_t* ABuffer, int ASize);
+
+    void SetDeviceLabels(const QStringList& ALabels);
+    void SetProgramName(const QString& AName);
+
+Q_SIGNALS:
+    // Run on every kind switch, so that the window presses the kind's button and applies
+    // KindPages(AKind, ...).
+    void ChartKindChanged(int AKind);
+    void ChartAxisChanged(int AAxisType);
+    void DeviceLabelsChanged(const QStringList& ALabels);
+    void ProgramNameChanged(const QString& AName);
+    void CurveChanged(int ACurve);
+    void TableChanged(int ATable, const QList<QPoint>& ACells);
+    // Forwarded from the item model.
+    void PasswordChanged(const QByteArray& APassword);
+    void SettingsChanged();
+
+private:
+    void ApplyCharacteristic(std::span<const uint8_t> AImage, int AKind, TModelResult& AResult);
+
+    // The record is declared before the item model that refers to it, so it outlives it.
+    TConfigRecord FConfigRecord;
+    TConfigDataSource FConfigDataSource{&FConfigRecord};
+    TTable FDraft;
+    TTable FLoadable;
+    TLimitCurve FCurve1D{ck1D};
+    TLimitCurve FCurve2DYelow{ck2DYelow};
+    TLimitCurve FCurve2DRound{ck2DRound};
+    QString FProgramName;
+    int FAxisType = 0;
+};
+
+// Curve-repair warning for loaded points ("from the device" / "from the file").
+QString CurveRepairedText(const TLimitCurve& ACurve, bool AFromDevice);
