@@ -1,0 +1,92 @@
+// The main window: the device connection, the live-parameter panel, the pages and the
+// status bar, with the start-up and shut-down order of the tool.
+#pragma once
+
+#include "DeviceConnection.h"
+#include "PortList.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QSpinBox;
+class QTabWidget;
+class TLiveParamsPanel;
+class TPreferences;
+class TStatusText;
+class TUiServices;
+
+struct TMainWindowOptions {
+    QStringList Arguments;                 // the program's arguments without its name
+    TPortScope PortScope = TPortScope::All; // a window in a test sees only simulators
+    QString PreferencesFile;               // empty: beside the program
+    TUiServices* Ui = nullptr;             // empty: real message boxes
+};
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfmMain(const TMainWindowOptions& AOptions = {}, QWidget* AParent = nullptr);
+    ~TfmMain() override;
+
+    void StatusMessage(const QString& AMessage);
+
+    TDeviceConnection& Connection() { return *FConnection; }
+    TLiveParamsPanel* LiveParams() const { return FLiveParams; }
+    TStatusText* StatusText() const { return FStatusText; }
+    QLabel* PortPanel() const { return FPortPanel; }
+    QLabel* SpeedPanel() const { return FSpeedPanel; }
+    QComboBox* PortCombo() const { return mnuComPort; }
+    QAction* AutoDetectAction() const { return mnuAutoDetect; }
+    QTabWidget* Pages() const { return pcPages; }
+    bool DebugLog() const { return FDebug; }
+    QString Version() const { return FVersion; }
+
+    static const QStringList kBaudRates;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void CreateMenus();
+    void CreateDock();
+    void CreatePages();
+    void CreateStatusBar();
+    void ConnectConnection();
+    void RestorePreferences();
+    void SavePreferences();
+    void FirstShow();
+    void ApplyPortSettings();
+    void FillPortCombo(const QStringList& APorts);
+    void RefreshStatusColour();
+    void ShowPortProblem(const QString& AText);
+
+    TMainWindowOptions FOptions;
+    std::unique_ptr<TUiServices> FOwnUi;
+    TUiServices* FUi = nullptr;
+    std::unique_ptr<TPreferences> FPreferences;
+    std::unique_ptr<TDeviceConnection> FConnection;
+    QString FVersion;
+    bool FDebug = false;
+    bool FShown = false;
+    bool FClosed = false;
+
+    QComboBox* mnuComPort = nullptr;
+    QComboBox* mnuBaudRate = nullptr;
+    QSpinBox* mnuTimeout = nullptr;
+    QSpinBox* mnuReadPerSec = nullptr;
+    QAction* mnuAutoDetect = nullptr;
+    QDockWidget* FDock = nullptr;
+    TLiveParamsPanel* FLiveParams = nullptr;
+    QTabWidget* pcPages = nullptr;
+    QWidget* tsSettings = nullptr;
+    QLabel* FPortPanel = nullptr;
+    QLabel* FSpeedPanel = nullptr;
+    QLabel* FEmptyPanel = nullptr;
+    TStatusText* FStatusText = nullptr;
+};

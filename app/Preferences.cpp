@@ -1,0 +1,59 @@
+#include "Preferences.h"
+
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+
+TPreferences::TPreferences(const QString& AFile) : FFileName(AFile.isEmpty() ? DefaultFileName() : AFile) {
+    FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
+}
+
+TPreferences::~TPreferences() = default;
+
+QString TPreferences::DefaultFileName() {
+    QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("tarvel");
+    const QString name = base + QStringLiteral(".ini");
+    // Written where the tool may write, read from where it was last written.
+    const QString readable = ReadableDataFilePath(name);
+    return QFileInfo::exists(readable) ? readable : DataFilePath(name);
+}
+
+bool ParsePreferenceBool(const QString& AText, bool ADefault) {
+    const QString t = AText.trimmed().toUpper();
+    if (t == "TRUE" || t == "YES" || t == "Y" || t == "1")
+        return true;
+    if (t == "FALSE" || t == "NO" || t == "N" || t == "0")
+        return false;
+    return ADefault;
+}
+
+int TPreferences::ReadInt(const QString& AKey, int ADefault, int AMin, int AMax) const {
+    bool ok = false;
+    const int v = FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toString().trimmed().toInt(&ok);
+    // Values that feed a division, an index or a timer are kept in range.
+    return ok ? std::clamp(v, AMin, AMax) : ADefault;
+}
+
+bool TPreferences::ReadBool(const QString& AKey, bool ADefault) const {
+    const QVariant v = FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey));
+    return v.isValid() ? ParsePreferenceBool(v.toString(), ADefault) : ADefault;
+}
+
+QByteArray TPreferences::ReadBytes(const QString& AKey) const {
+    return FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toByteArray();
+}
+
+void TPreferences::Write(const QString& AKey, const QVariant& AValue) {
+    FSettings->setValue(QStringLiteral("%1/%2").arg(kSection, AKey), AValue);
+    FSettings->sync();
+}
+
+bool TPreferences::Sync() {
+    FSettings->sync();
+    return FSettings->status() == QSettings::NoError;
+}

@@ -1,0 +1,32 @@
+#include "UiServices.h"
+
+#include "Dictionary.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+
+void TWidgetUiServices::Information(QWidget* AParent, const QString& ACaption, const QString& AText) {
+    QMessageBox::information(AParent, ACaption, AText);
+}
+
+void TWidgetUiServices::Critical(QWidget* AParent, const QString& ACaption, const QString& AText) {
+    QMessageBox::critical(AParent, ACaption, AText);
+}
+
+bool TWidgetUiServices::Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                QMessageBox::Icon AIcon) {
+    QMessageBox box(AIcon, ACaption, AText, QMessageBox::Yes | QMessageBox::No, AParent);
+    box.button(QMessageBox::Yes)->setText(Dict(dtYes));
+    box.button(QMessageBox::No)->setText(Dict(dtNo));
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString TWidgetUiServices::OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,
+                                        const QString& AFilter) {
+    return QFileDialog::getOpenFileName(AParent, ATitle, ADir, AFilter);
+}
+
+QString TWidgetUiServices::SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
+                                        const QString& AFilter) {
+    return QFileDialog::getSaveFileName(AParent, ATitle, APath, AFilter);
+}

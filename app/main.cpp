@@ -1,0 +1,15 @@
+// tarvel: the configuration and diagnostic tool of the Tarvel device.
+#include "MainWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvel"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvel"));
+    TMainWindowOptions options;
+    options.Arguments = app.arguments().mid(1);
+    TfmMain window(options);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,118 @@
+#include "LiveParamsPanel.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+QFont ValueFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(32);
+    font.setBold(true);
+    return font;
+}
+
+QFont WireFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(10);
+    font.setBold(true);
+    return font;
+}
+
+void SetTextColor(QLineEdit* ABox, const QColor& AColor) {
+    QPalette palette = ABox->palette();
+    palette.setColor(QPalette::Text, AColor);
+    ABox->setPalette(palette);
+}
+} // namespace
+
+TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* main = new QGroupBox(QString::fromUtf8("Основные"), this);
+    main->setLayout(new QFormLayout);
+    edOut = AddValueRow(main, QString::fromUtf8("Выход, В:"), "edOut", Qt::black, "0.00");
+    edIn = AddValueRow(main, QString::fromUtf8("Вход, В:"), "edIn", Qt::red, "0.00");
+    edOutAdv = AddValueRow(main, QString::fromUtf8("Доп.Вых, В:"), "edOutAdv", Qt::black, "0.00");
+    edYellow = AddValueRow(main, QString::fromUtf8("Желтый, В:"), "edYellow", Qt::black, "0.00");
+    edYellowPrc = AddValueRow(main, QString::fromUtf8("Желтый, %:"), "edYellowPrc", Qt::black, "00");
+    edRoundPeriod = AddValueRow(main, QString::fromUtf8("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
+    layout->addWidget(main);
+
+    auto* extra = new QGroupBox(QString::fromUtf8("Дополнительные"), this);
+    extra->setLayout(new QFormLayout);
+    edBlue = AddWireRow(extra, QString::fromUtf8("Синий:"), "edBlue");
+    edGray = AddWireRow(extra, QString::fromUtf8("Серый:"), "edGray");
+    auto* form = static_cast<QFormLayout*>(extra->layout());
+    form->addRow(new QLabel(QString::fromUtf8("Информация о прошивке:"), extra));
+    edProgramName = new QLineEdit(extra);
+    edProgramName->setObjectName("edProgramName");
+    edProgramName->setReadOnly(true);
+    form->addRow(edProgramName);
+    layout->addWidget(extra);
+    layout->addStretch(1);
+}
+
+QLineEdit* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
+                                         const QColor& AColor, const QString& AInitial) {
+    auto* box = new QLineEdit(AInitial, AGroup);
+    box->setObjectName(AName);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFont(ValueFont());
+    box->setFocusPolicy(Qt::NoFocus);
+    SetTextColor(box, AColor);
+    static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
+    return box;
+}
+
+QLineEdit* TLiveParamsPanel::AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName) {
+    auto* box = new QLineEdit(AGroup);
+    box->setObjectName(AName);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFont(WireFont());
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+    static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
+    return box;
+}
+
+void TLiveParamsPanel::SetText(QLineEdit* ABox, const QString& AText) {
+    // Repaint only what changed: at five polls a second most values stand still.
+    if (ABox->text() != AText)
+        ABox->setText(AText);
+}
+
+void TLiveParamsPanel::ShowWireState(QLineEdit* ABox, uint8_t AState) {
+    const QString text = WireStateText(AState);
+    if (text.isNull())
+        return;
+    SetText(ABox, text);
+    const QColor color = WireStateIsAlarm(AState) ? QColor(Qt::red) : QColor(Qt::black);
+    if (ABox->palette().color(QPalette::Text) != color)
+        SetTextColor(ABox, color);
+}
+
+void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
+    const TCurrentParams p = DecodeCurrentParams(ARecord);
+    SetText(edIn, FormatVolts(p.InputRaw));
+    SetText(edOut, FormatVolts(p.OutputRaw));
+    SetText(edOutAdv, FormatVolts(p.AdvOutRaw));
+    SetText(edYellow, FormatVolts(p.YellowRaw));
+    SetText(edYellowPrc, QString::number(p.YellowPercent));
+    SetText(edRoundPeriod, FormatSpeed(EngineSpeed(p.RpmPeriod)));
+    ShowWireState(edBlue, p.BlueState);
+    ShowWireState(edGray, p.GrayState);
+    _FakeByte = FormatPercent3(p.OutputPercent);
+    Q_EMIT CurrentPosition(MarkerRecord(p));
+}
+
+void TLiveParamsPanel::SetProgramName(const QString& AName) { SetText(edProgramName, AName); }
