@@ -47,7 +47,8 @@ QWidgetAction* MenuControl(QMenu* AMenu, const QString& ACaption, QWidget* ACont
 }
 } // namespace
 
-TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent) : QMainWindow(AParent), FOptions(AOptions) {
+TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
+    : QMainWindow(AParent), FOptions(AOptions) {
     setObjectName("fmMain");
     if (AOptions.Ui) {
         FUi = AOptions.Ui;
@@ -64,7 +65,8 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent) : QMainWi
     FVersion = VersionString();
     FConnection = std::make_unique<TDeviceConnection>();
     FConnection->SetPortScope(AOptions.PortScope);
-    FDebug = !AOptions.Arguments.isEmpty() && AOptions.Arguments.first().compare("/l", Qt::CaseInsensitive) == 0;
+    FDebug =
+        !AOptions.Arguments.isEmpty() && AOptions.Arguments.first().compare("/l", Qt::CaseInsensitive) == 0;
 
     resize(891, 497);
     CreateMenus();
@@ -152,6 +154,7 @@ void TfmMain::CreateDock() {
     FDock->setWidget(scroll);
     FDock->setMinimumWidth(238);
     addDockWidget(Qt::LeftDockWidgetArea, FDock);
+    resizeDocks({FDock}, {250}, Qt::Horizontal);
 }
 
 void TfmMain::CreatePages() {
@@ -209,9 +212,13 @@ void TfmMain::StatusMessage(const QString& AMessage) {
     RefreshStatusColour();
 }
 
-void TfmMain::RefreshStatusColour() { FStatusText->SetError(FConnection->StatusIsError()); }
+void TfmMain::RefreshStatusColour() {
+    FStatusText->SetError(FConnection->StatusIsError());
+}
 
-void TfmMain::ShowPortProblem(const QString& AText) { FUi->Information(this, Dict(dtError), AText); }
+void TfmMain::ShowPortProblem(const QString& AText) {
+    FUi->Information(this, Dict(dtError), AText);
+}
 
 // ---- port settings and preferences -----------------------------------------------------------
 
@@ -230,9 +237,12 @@ void TfmMain::RestorePreferences() {
     const QByteArray geometry = p.ReadBytes("Geometry");
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    mnuComPort->setCurrentIndex(p.ReadInt("mnuComPort.ItemIndex", 0, 0, std::max(0, mnuComPort->count() - 1)));
-    mnuBaudRate->setCurrentIndex(p.ReadInt("mnuBaudRate.ItemIndex", kDefaultBaudIndex, 0, int(kBaudRates.size()) - 1));
-    mnuReadPerSec->setValue(p.ReadInt("mnuReadPerSec.Value", TDeviceConnection::kDefaultReadsPerSecond, 1, 10));
+    mnuComPort->setCurrentIndex(
+        p.ReadInt("mnuComPort.ItemIndex", 0, 0, std::max(0, mnuComPort->count() - 1)));
+    mnuBaudRate->setCurrentIndex(
+        p.ReadInt("mnuBaudRate.ItemIndex", kDefaultBaudIndex, 0, int(kBaudRates.size()) - 1));
+    mnuReadPerSec->setValue(
+        p.ReadInt("mnuReadPerSec.Value", TDeviceConnection::kDefaultReadsPerSecond, 1, 10));
     mnuAutoDetect->setChecked(p.ReadBool("mnuAutoDetect.Down", true));
     mnuTimeout->setValue(p.ReadInt("Timeout", TDeviceConnection::kDefaultTimeoutSeconds, 1, 10));
 }
@@ -259,7 +269,8 @@ void TfmMain::showEvent(QShowEvent* AEvent) {
 
 void TfmMain::FirstShow() {
     RestorePreferences();
-    setWindowTitle(QString(Dict(dtWindowTitle)).replace(QStringLiteral("%s - [%s]"), FVersion + QStringLiteral(" - []")));
+    setWindowTitle(QString(Dict(dtWindowTitle))
+                       .replace(QStringLiteral("%s - [%s]"), FVersion + QStringLiteral(" - []")));
     FConnection->SetReadsPerSecond(mnuReadPerSec->value());
     if (mnuComPort->currentIndex() < 0 && mnuComPort->count() > 0)
         mnuComPort->setCurrentIndex(0);

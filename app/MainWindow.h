@@ -21,10 +21,10 @@ class TStatusText;
 class TUiServices;
 
 struct TMainWindowOptions {
-    QStringList Arguments;                 // the program's arguments without its name
+    QStringList Arguments;                  // the program's arguments without its name
     TPortScope PortScope = TPortScope::All; // a window in a test sees only simulators
-    QString PreferencesFile;               // empty: beside the program
-    TUiServices* Ui = nullptr;             // empty: real message boxes
+    QString PreferencesFile;                // empty: beside the program
+    TUiServices* Ui = nullptr;              // empty: real message boxes
 };
 
 class TfmMain : public QMainWindow {

@@ -34,7 +34,8 @@ bool ParsePreferenceBool(const QString& AText, bool ADefault) {
 
 int TPreferences::ReadInt(const QString& AKey, int ADefault, int AMin, int AMax) const {
     bool ok = false;
-    const int v = FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toString().trimmed().toInt(&ok);
+    const int v =
+        FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toString().trimmed().toInt(&ok);
     // Values that feed a division, an index or a timer are kept in range.
     return ok ? std::clamp(v, AMin, AMax) : ADefault;
 }

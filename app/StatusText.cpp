@@ -21,9 +21,13 @@ void TStatusText::SetError(bool AError) {
     update();
 }
 
-QColor TStatusText::TextColor() const { return FError ? QColor(Qt::red) : QColor(Qt::black); }
+QColor TStatusText::TextColor() const {
+    return FError ? QColor(Qt::red) : QColor(Qt::black);
+}
 
-QSize TStatusText::sizeHint() const { return {200, fontMetrics().height() + 2}; }
+QSize TStatusText::sizeHint() const {
+    return {200, fontMetrics().height() + 2};
+}
 
 void TStatusText::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -26,7 +26,8 @@ class TWidgetUiServices : public TUiServices {
 public:
     void Information(QWidget* AParent, const QString& ACaption, const QString& AText) override;
     void Critical(QWidget* AParent, const QString& ACaption, const QString& AText) override;
-    bool Confirm(QWidget* AParent, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon) override;
+    bool Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
+                 QMessageBox::Icon AIcon) override;
     QString OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,
                          const QString& AFilter) override;
     QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,

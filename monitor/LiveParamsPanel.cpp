@@ -23,6 +23,15 @@ QFont WireFont() {
     return font;
 }
 
+QFormLayout* CompactForm() {
+    auto* form = new QFormLayout;
+    form->setContentsMargins(6, 4, 6, 4);
+    form->setVerticalSpacing(3);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
 void SetTextColor(QLineEdit* ABox, const QColor& AColor) {
     QPalette palette = ABox->palette();
     palette.setColor(QPalette::Text, AColor);
@@ -32,20 +41,22 @@ void SetTextColor(QLineEdit* ABox, const QColor& AColor) {
 
 TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
 
     auto* main = new QGroupBox(QString::fromUtf8("Основные"), this);
-    main->setLayout(new QFormLayout);
+    main->setLayout(CompactForm());
     edOut = AddValueRow(main, QString::fromUtf8("Выход, В:"), "edOut", Qt::black, "0.00");
     edIn = AddValueRow(main, QString::fromUtf8("Вход, В:"), "edIn", Qt::red, "0.00");
     edOutAdv = AddValueRow(main, QString::fromUtf8("Доп.Вых, В:"), "edOutAdv", Qt::black, "0.00");
     edYellow = AddValueRow(main, QString::fromUtf8("Желтый, В:"), "edYellow", Qt::black, "0.00");
     edYellowPrc = AddValueRow(main, QString::fromUtf8("Желтый, %:"), "edYellowPrc", Qt::black, "00");
-    edRoundPeriod = AddValueRow(main, QString::fromUtf8("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
+    edRoundPeriod =
+        AddValueRow(main, QString::fromUtf8("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
     layout->addWidget(main);
 
     auto* extra = new QGroupBox(QString::fromUtf8("Дополнительные"), this);
-    extra->setLayout(new QFormLayout);
+    extra->setLayout(CompactForm());
     edBlue = AddWireRow(extra, QString::fromUtf8("Синий:"), "edBlue");
     edGray = AddWireRow(extra, QString::fromUtf8("Серый:"), "edGray");
     auto* form = static_cast<QFormLayout*>(extra->layout());
@@ -66,6 +77,10 @@ QLineEdit* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACapt
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(ValueFont());
     box->setFocusPolicy(Qt::NoFocus);
+    box->setFixedHeight(QFontMetrics(box->font()).height() + 4);
+    box->setMinimumWidth(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("00.00")) + 12);
+    box->setMaximumWidth(140);
+    box->setTextMargins(0, 0, 2, 0);
     SetTextColor(box, AColor);
     static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
     return box;
@@ -115,4 +130,6 @@ void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
     Q_EMIT CurrentPosition(MarkerRecord(p));
 }
 
-void TLiveParamsPanel::SetProgramName(const QString& AName) { SetText(edProgramName, AName); }
+void TLiveParamsPanel::SetProgramName(const QString& AName) {
+    SetText(edProgramName, AName);
+}

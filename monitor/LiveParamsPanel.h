@@ -36,8 +36,8 @@ Q_SIGNALS:
     void CurrentPosition(const TMarkerRecord& AMarker);
 
 private:
-    QLineEdit* AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName, const QColor& AColor,
-                           const QString& AInitial);
+    QLineEdit* AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
+                           const QColor& AColor, const QString& AInitial);
     QLineEdit* AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName);
     static void ShowWireState(QLineEdit* ABox, uint8_t AState);
     static void SetText(QLineEdit* ABox, const QString& AText);
