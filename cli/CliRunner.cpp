@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "ConfigFiles.h"
 #include "CurrentParams.h"
 #include "Dictionary.h"
 #include "PortList.h"
@@ -52,6 +53,14 @@ QString TCliRunner::FailureText() const {
 }
 
 void TCliRunner::Begin() {
+    if (FOptions.Command == TCliCommand::Write) {
+        // Nothing is sent unless the whole project file is sound.
+        const TModelResult opened = OpenProjectFile(FConfiguration, FOptions.InputFile);
+        for (const QString& line : opened.Errors + opened.Warnings)
+            FErr << line << Qt::endl;
+        if (!opened.Ok())
+            return Finish(exUsage);
+    }
     if (FOptions.Command == TCliCommand::Ports) {
         for (const QString& name : SerialPortNames())
             FOut << name << '\n';
@@ -103,6 +112,11 @@ void TCliRunner::RunCommand() {
     case TCliCommand::JournalRead:
         return RunSingle(
             aReadError, [this] { FConnection.ReadErrorJournal(); }, [this] { return SaveJournal(); });
+    case TCliCommand::Read:
+        return RunSingle(
+            aProgName, [this] { FConnection.StartReadSettings(); }, [this] { return SaveReadProject(); });
+    case TCliCommand::Write:
+        return RunWrite();
     default:
         return Fail(exUsage, QStringLiteral("this command is not available in this build"));
     }
@@ -130,6 +144,27 @@ int TCliRunner::SaveJournal() {
         return exUsage;
     }
     return exOk;
+}
+
+int TCliRunner::SaveReadProject() {
+    const TModelResult decoded =
+        FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
+    for (const QString& line : decoded.Errors + decoded.Warnings)
+        FErr << line << Qt::endl;
+    const QStringList labels = FConfiguration.DeviceLabels();
+    for (int i = 0; i < labels.size(); ++i)
+        FOut << QStringLiteral("label %1: %2").arg(i + 1).arg(labels[i]) << '\n';
+    FOut << QStringLiteral("program: %1").arg(FConfiguration.ProgramName()) << '\n';
+    const TModelResult saved = SaveProjectFile(FConfiguration, FOptions.OutputFile);
+    for (const QString& line : saved.Errors)
+        FErr << line << Qt::endl;
+    return saved.Ok() ? exOk : exUsage;
+}
+
+void TCliRunner::RunWrite() {
+    FConnection.SetConfigImageBuilder(
+        [this](uint8_t* buffer) { FConfiguration.BuildConfigImage(buffer, TExchangeBuffer::kSize); });
+    RunSingle(aWrite, [this] { FConnection.StartWriteSettings(); });
 }
 
 void TCliRunner::RunParams() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "Configuration.h"
 #include "DeviceConnection.h"
 
 #include <QEventLoop>
@@ -32,6 +33,8 @@ private:
     void RunSingle(TMyAction AExpected, const std::function<void()>& AStart,
                    const std::function<int()>& AOnSuccess = {});
     int SaveJournal();
+    int SaveReadProject();
+    void RunWrite();
     void Fail(int ACode, const QString& AMessage);
     void Finish(int ACode);
     QString FailureText() const;
@@ -40,6 +43,7 @@ private:
     QTextStream& FOut;
     QTextStream& FErr;
     TDeviceConnection FConnection;
+    TConfiguration FConfiguration;
     QEventLoop FLoop;
     QTimer FDeadline;
     QString FLastStatus;

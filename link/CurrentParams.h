@@ -2,6 +2,8 @@
 // volts, engine speed, wire states and the operating point on the characteristic editors.
 #pragma once
 
+#include "DeviceUnits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -19,7 +21,6 @@ struct TCurrentParams {
 };
 
 constexpr int kCurrentParamsSize = 14;
-constexpr double kVoltScale = 102.4;
 
 // Little-endian, unaligned; a short record decodes as zeros past its end.
 TCurrentParams DecodeCurrentParams(const QByteArray& ARecord);

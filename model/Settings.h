@@ -2,6 +2,8 @@
 // forms the settings block of project and last-state files.
 #pragma once
 
+#include "DeviceUnits.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -55,7 +57,6 @@ bool ReadSettingsFields(std::span<const uint8_t> AData, TSettings& ASettings);
 TSettings SettingsFromBytes(std::span<const uint8_t, TSettings::kSize> AData);
 
 // Voltages are stored as words of volts x 102.4.
-constexpr double kVoltScale = 102.4;
 double WordToVolts(uint16_t AWord);
 // Rounded half-to-even and limited to the word's range.
 uint16_t VoltsToWord(double AVolts);
