@@ -56,7 +56,7 @@ void PutFactoryCharacteristic(QByteArray* AImage, uint8_t AKind) {
 }
 
 QByteArray FactoryImage() {
-    QByteArray image(kImageSize, char(0xFF));
+    QByteArray image(kDeviceImageSize, char(0xFF));
     const uint8_t settings[23] = {0x00, 0x00, 0x00, 0x02, 0,   0,   0,   0,   0,   0, 0, 0,
                                   0,    ' ',  ' ',  ' ',  ' ', ' ', ' ', ' ', ' ', 3, 0};
     std::copy(std::begin(settings), std::end(settings), image.begin());
@@ -139,7 +139,7 @@ TDeviceModel::TDeviceModel() : FKey(ActiveScrambleKey()) {
 }
 
 void TDeviceModel::ResetToFactory() {
-    FAreas[0] = {FactoryImage(), QByteArray(kImageSize, char(0xFF))};
+    FAreas[0] = {FactoryImage(), QByteArray(kDeviceImageSize, char(0xFF))};
     FAreas[1] = FAreas[0];
     FLabels = LabelBlock(kFactoryLabels);
     FProgramName = ToDeviceText(QString::fromUtf8(kFactoryProgramName), kProgramNameSize);
@@ -279,7 +279,7 @@ bool TDeviceModel::PasswordAccepted(const TPacket& APacket) const {
 
 QByteArray TDeviceModel::ImageBlock(const TPacket& APacket) const {
     QByteArray scrambled = FAreas[AreaOf(APacket.FCode)].Plain;
-    ScrambleBuffer(reinterpret_cast<uint8_t*>(scrambled.data()), kImageSize, FKey);
+    ScrambleBuffer(reinterpret_cast<uint8_t*>(scrambled.data()), kDeviceImageSize, FKey);
     return Reply(APacket, APacket.FCode, APacket.FAddrTo, BlockAt(scrambled, APacket.FAddrTo));
 }
 
@@ -309,7 +309,7 @@ QByteArray TDeviceModel::WriteStart(const TPacket& APacket) {
 
 QByteArray TDeviceModel::WriteBlock(const TPacket& APacket) {
     QByteArray& pending = FAreas[AreaOf(APacket.FCode)].Pending;
-    for (int i = 0; i < APacket.FData.size() && APacket.FAddrTo + i < kImageSize; ++i)
+    for (int i = 0; i < APacket.FData.size() && APacket.FAddrTo + i < kDeviceImageSize; ++i)
         pending[APacket.FAddrTo + i] = APacket.FData[i];
     return Ack(APacket);
 }
@@ -319,7 +319,7 @@ QByteArray TDeviceModel::WriteCheckSum(const TPacket& APacket) {
     if (APacket.FData.size() < 2 || WordSum(area.Pending) != DataWord(APacket))
         return {}; // the tool hears nothing and repeats
     area.Plain = area.Pending;
-    DescrambleBuffer(reinterpret_cast<uint8_t*>(area.Plain.data()), kImageSize, FKey);
+    DescrambleBuffer(reinterpret_cast<uint8_t*>(area.Plain.data()), kDeviceImageSize, FKey);
     area.Pending.fill(char(0xFF));
     return Ack(APacket);
 }
@@ -400,11 +400,11 @@ void TDeviceModel::RunNewProgram(int ASize, uint16_t ASum) {
 // ---- state access ----
 
 void TDeviceModel::SetImage(const QByteArray& AImage) {
-    FAreas[0].Plain = Fitted(AImage, kImageSize, char(0xFF));
+    FAreas[0].Plain = Fitted(AImage, kDeviceImageSize, char(0xFF));
 }
 
 void TDeviceModel::SetCfgImage(const QByteArray& AImage) {
-    FAreas[1].Plain = Fitted(AImage, kImageSize, char(0xFF));
+    FAreas[1].Plain = Fitted(AImage, kDeviceImageSize, char(0xFF));
 }
 
 QByteArray TDeviceModel::Password() const {

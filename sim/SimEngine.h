@@ -31,7 +31,7 @@ constexpr int AxisType = 22;
 constexpr int Characteristic = 128;
 } // namespace ImageOffset
 
-constexpr int kImageSize = 512;
+constexpr int kDeviceImageSize = 512;
 constexpr int kParamsRecordSize = 14;
 constexpr double kVoltUnit = 102.4; // device units per volt
 

@@ -1,0 +1,2 @@
+# The command-line companion, in-process against the simulated device.
+tarvel_add_test(test_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli.cpp LIBS tarvel_cli tarvel_sim)
