@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# CPU of the window while it polls the simulated device 5 times a second.
+# Usage: bench/gui_cpu.sh [seconds]   (after a build; runs offscreen unless DISPLAY is set)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR=$runtime
+[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+build/sim/tarvel-sim >/dev/null &
+sim=$!
+build/app/tarvel &
+app=$!
+trap 'kill $app $sim 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT
+sleep 5 # found and polling
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+a=$(ticks $app); s=$(ticks $sim)
+sleep "$seconds"
+b=$(ticks $app); t=$(ticks $sim)
+awk -v a="$a" -v b="$b" -v s="$s" -v t="$t" -v hz="$hz" -v secs="$seconds" 'BEGIN {
+    printf "window CPU while polling at 5/s: %.2f %% of one core (goal < 1 %%); simulator %.2f %%\n",
+           100 * (b - a) / hz / secs, 100 * (t - s) / hz / secs }'
