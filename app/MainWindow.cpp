@@ -1,16 +1,21 @@
 #include "MainWindow.h"
 
 #include "AppPaths.h"
+#include "ConfigFiles.h"
 #include "Dictionary.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
 #include "Scramble.h"
+#include "SettingsFrame.h"
 #include "StatusText.h"
 #include "UiServices.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,7 +23,11 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidgetAction>
+#include <utility>
 
 const QStringList TfmMain::kBaudRates{"9600", "14400", "19200", "38400", "57600", "115200"};
 
@@ -63,6 +72,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
         SetActiveScrambleKey(key);
 
     FVersion = VersionString();
+    FConfiguration = std::make_unique<TConfiguration>();
     FConnection = std::make_unique<TDeviceConnection>();
     FConnection->SetPortScope(AOptions.PortScope);
     FDebug =
@@ -72,6 +82,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateMenus();
     CreateDock();
     CreatePages();
+    CreateToolBars();
     CreateStatusBar();
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
@@ -82,13 +93,18 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     if (FDebug)
         scenario.Log().SetFilePath(DataFilePath(QStringLiteral("out.txt")));
     ConnectConnection();
+    ConnectConfiguration();
     ApplyPortSettings();
+    ApplyChartKind(FConfiguration->ChartKind());
+    FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
 }
 
 TfmMain::~TfmMain() {
-    if (!FClosed)
+    if (!FClosed) {
         SavePreferences();
-    FConnection->Shutdown();
+        FConnection->Shutdown();
+        SaveLastStateAtClose();
+    }
 }
 
 // ---- building the window ------------------------------------------------------------------
@@ -162,8 +178,227 @@ void TfmMain::CreatePages() {
     pcPages->setObjectName("pcPages");
     tsSettings = new QWidget;
     tsSettings->setObjectName("tsSettings");
+    auto* settingsLayout = new QVBoxLayout(tsSettings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    frSettings1 = new TfrSettings(&FConfiguration->ConfigDataSource(), tsSettings);
+    settingsLayout->addWidget(frSettings1);
     pcPages->addTab(tsSettings, QString::fromUtf8("Установки"));
+
+    // The editor pages of the four kinds; the kind decides which tabs are shown.
+    const std::array<std::pair<const char*, const char*>, kKindPageCount> pages{{
+        {"tsGrid", "Черновик"},
+        {"ts3DChart", "3D Интерполяция"},
+        {"tsConfig", "Загружаемый график 3D"},
+        {"tsSaveChart1D", "Загружаемый график 1D"},
+        {"tsSaveChart2DYelow", "Загружаемый график 2D Желтый"},
+        {"tsSaveChart2DRound", "Загружаемый график 2D Обороты"},
+    }};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto* page = new QWidget;
+        page->setObjectName(pages[i].first);
+        pcPages->addTab(page, QString::fromUtf8(pages[i].second));
+        FKindPages[i] = page;
+    }
     setCentralWidget(pcPages);
+    connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::ShowPageBars);
+}
+
+void TfmMain::CreateToolBars() {
+    barProject = addToolBar(QString::fromUtf8("Проект"));
+    barProject->setObjectName("BarMngBar2");
+    barProject->setMovable(false);
+    QAction* acSaveConfig =
+        barProject->addAction(QString::fromUtf8("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
+    acSaveConfig->setObjectName("acSaveConfig");
+    QAction* acOpenConfiguration =
+        barProject->addAction(QString::fromUtf8("Открыть проект"), this, &TfmMain::OpenProjectCommand);
+    acOpenConfiguration->setObjectName("acOpenConfiguration");
+
+    barSettings = addToolBar(QString::fromUtf8("Установки"));
+    barSettings->setObjectName("barSettings");
+    barSettings->setMovable(false);
+    barSettings->addAction(QString::fromUtf8("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
+        ->setObjectName("mnuWriteSettings");
+    barSettings->addAction(QString::fromUtf8("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
+        ->setObjectName("mnuReadSettings");
+
+    barConfig = addToolBar(QString::fromUtf8("Конфигурация"));
+    barConfig->setObjectName("barConfig");
+    barConfig->setMovable(false);
+    barConfig->addAction(QString::fromUtf8("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
+        ->setObjectName("mnuCopyConfToTable");
+
+    barTable = addToolBar(QString::fromUtf8("Таблица"));
+    barTable->setObjectName("barTable");
+    barTable->setMovable(false);
+    barTable->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand)
+        ->setObjectName("mnuNewTable");
+
+    // Reached by their short-cuts only.
+    auto* acSaveCurrentTable = new QAction(QString::fromUtf8("Сохранить таблицу"), this);
+    acSaveCurrentTable->setObjectName("acSaveCurrentTable");
+    acSaveCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(acSaveCurrentTable, &QAction::triggered, this, &TfmMain::SaveTableCommand);
+    addAction(acSaveCurrentTable);
+    auto* acLoadCurrentTable = new QAction(QString::fromUtf8("Загрузить таблицу"), this);
+    acLoadCurrentTable->setObjectName("acLoadCurrentTable");
+    acLoadCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(acLoadCurrentTable, &QAction::triggered, this, &TfmMain::LoadTableCommand);
+    addAction(acLoadCurrentTable);
+
+    // The kind actions: one radio group, run by the settings grid and by reads.
+    FKindGroup = new QActionGroup(this);
+    const std::array<std::pair<const char*, const char*>, kChartKindCount> kinds{{
+        {"ac1D", "      1D      "},
+        {"ac2DYelow", "2D Желтый"},
+        {"ac2DRound", "2D Обороты"},
+        {"ac3D", "      3D      "},
+    }};
+    for (int k = 0; k < kChartKindCount; ++k) {
+        QAction* action = FKindGroup->addAction(QString::fromUtf8(kinds[size_t(k)].second));
+        action->setObjectName(kinds[size_t(k)].first);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, k] { FConfiguration->SetChartKind(k); });
+        FKindActions[size_t(k)] = action;
+    }
+    ShowPageBars(pcPages->currentIndex());
+}
+
+void TfmMain::ShowPageBars(int AIndex) {
+    QWidget* page = pcPages->widget(AIndex);
+    const bool settingsBar = page == tsSettings || page == KindPage(kpConfig) ||
+                             page == KindPage(kpSaveChart1D) || page == KindPage(kpSaveChart2DYelow) ||
+                             page == KindPage(kpSaveChart2DRound);
+    barSettings->setVisible(settingsBar);
+    barConfig->setVisible(page == KindPage(kpConfig));
+    barTable->setVisible(page == KindPage(kpGrid));
+}
+
+void TfmMain::ApplyChartKind(int AKind) {
+    const TKindPages pages = ::KindPages(AKind, pcPages->currentWidget() == tsSettings);
+    if (!pages.Valid)
+        return;
+    FKindActions[size_t(AKind)]->setChecked(true);
+    // Show first, so that the active page never falls on a hidden tab.
+    for (int p = 0; p < kKindPageCount; ++p)
+        if (pages.Visible[size_t(p)])
+            pcPages->setTabVisible(pcPages->indexOf(FKindPages[size_t(p)]), true);
+    if (pages.Active != kpNone)
+        pcPages->setCurrentWidget(FKindPages[size_t(pages.Active)]);
+    for (int p = 0; p < kKindPageCount; ++p)
+        if (!pages.Visible[size_t(p)])
+            pcPages->setTabVisible(pcPages->indexOf(FKindPages[size_t(p)]), false);
+}
+
+void TfmMain::ConnectConfiguration() {
+    TConfiguration* config = FConfiguration.get();
+    TScenario& scenario = FConnection->Scenario();
+    scenario.SetPassword(PasswordBytes(config->Settings()));
+    connect(config, &TConfiguration::PasswordChanged, this,
+            [this](const QByteArray& password) { FConnection->Scenario().SetPassword(password); });
+    connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
+    connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
+    FConnection->SetConfigImageBuilder(
+        [this](uint8_t* buffer) { FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize); });
+    connect(FConnection.get(), &TDeviceConnection::ConfigRead, this, &TfmMain::DecodeConfigRead);
+}
+
+void TfmMain::DecodeConfigRead() {
+    ShowResult(FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize));
+}
+
+void TfmMain::ShowResult(const TModelResult& AResult) {
+    for (const QString& error : AResult.Errors)
+        FUi->Critical(this, Dict(dtError), error);
+    if (!AResult.Warnings.isEmpty())
+        FUi->Information(this, Dict(dtInformation), AResult.Warnings.join('\n'));
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TfmMain::ReadSettingsCommand() {
+    if (FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
+                     QMessageBox::Question))
+        FConnection->StartReadSettings();
+}
+
+void TfmMain::WriteSettingsCommand() {
+    // After a refused password the question says so.
+    const bool refused = FConnection->FinishResult() == frBadPassword;
+    const QString text = DictShown(refused ? dtBadPasswordWriteQuestion : dtWriteSettingsQuestion);
+    if (FUi->Confirm(this, Dict(dtWriteConfirmCaption), text,
+                     refused ? QMessageBox::Warning : QMessageBox::Question))
+        FConnection->StartWriteSettings();
+}
+
+namespace {
+const char* const kProjectFilter = "Binary file (*.bin);;Any file (*.*)";
+const char* const kTableFilter = "Values file (*.val);;Any file (*.*)";
+
+QString WithDefaultSuffix(const QString& APath, const QString& ASuffix) {
+    return APath.isEmpty() || !QFileInfo(APath).suffix().isEmpty() ? APath : APath + '.' + ASuffix;
+}
+} // namespace
+
+QString TfmMain::WindowTitle(const QString& AProject) const {
+    return AProject.isEmpty() ? QString(Dict(dtWindowTitle)).replace("%s - [%s]", FVersion + " - []")
+                              : ProjectWindowTitle(FVersion, AProject);
+}
+
+void TfmMain::SaveProjectCommand() {
+    const QString folder = EnsureProjectFolder();
+    const QString path = WithDefaultSuffix(
+        FUi->SaveFileName(this, QString::fromUtf8("Сохранить проект"), folder, kProjectFilter), "bin");
+    if (path.isEmpty())
+        return;
+    const TModelResult result = SaveProjectFile(*FConfiguration, path);
+    if (result.Ok())
+        setWindowTitle(WindowTitle(path));
+    ShowResult(result);
+}
+
+void TfmMain::OpenProjectCommand() {
+    const QString folder = EnsureProjectFolder();
+    const QString path = FUi->OpenFileName(this, QString::fromUtf8("Открыть проект"), folder, kProjectFilter);
+    if (path.isEmpty())
+        return;
+    const TModelResult result = OpenProjectFile(*FConfiguration, path);
+    if (result.LoadedVersion)
+        setWindowTitle(WindowTitle(path));
+    ShowResult(result);
+}
+
+void TfmMain::SaveTableCommand() {
+    const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
+    const QString path = WithDefaultSuffix(
+        FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter), "val");
+    if (!path.isEmpty())
+        ShowResult(SaveTableFile(FConfiguration->Draft(), path));
+}
+
+void TfmMain::LoadTableCommand() {
+    const QString path =
+        FUi->OpenFileName(this, QString::fromUtf8("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+    if (!path.isEmpty())
+        ShowResult(LoadTableFile(FConfiguration->Draft(), path));
+}
+
+void TfmMain::CopyConfToTableCommand() {
+    FConfiguration->CopyConfToTable();
+}
+
+void TfmMain::NewTableCommand() {
+    if (FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
+                     QMessageBox::Question))
+        FConfiguration->Draft().NewTable(false);
+}
+
+void TfmMain::SaveLastStateAtClose() {
+    frSettings1->PostPendingEdit();
+    const TModelResult result = SaveLastState(*FConfiguration, LastStateWritePath());
+    // The installer's work must not vanish silently.
+    for (const QString& error : result.Errors)
+        FUi->Critical(this, Dict(dtError), error);
 }
 
 void TfmMain::CreateStatusBar() {
@@ -285,11 +520,17 @@ void TfmMain::FirstShow() {
     if (FDebug && DataDirMoved())
         StatusMessage(Dict(dtLogFolderMoved).arg(WritableDataDir()));
     FConnection->Begin();
+    // What the last-state file had to say waits until the window is there to say it.
+    if (!FStartupResult.Errors.isEmpty() || !FStartupResult.Warnings.isEmpty())
+        QTimer::singleShot(0, this, [this] { ShowResult(std::exchange(FStartupResult, {})); });
 }
 
 void TfmMain::closeEvent(QCloseEvent* AEvent) {
-    SavePreferences();
-    FClosed = true;
-    FConnection->Shutdown();
+    if (!FClosed) {
+        SavePreferences();
+        FClosed = true;
+        FConnection->Shutdown();
+        SaveLastStateAtClose();
+    }
     AEvent->accept();
 }

@@ -2,14 +2,20 @@
 // status bar, with the start-up and shut-down order of the tool.
 #pragma once
 
+#include "Configuration.h"
 #include "DeviceConnection.h"
+#include "ModelResult.h"
 #include "PortList.h"
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 class QAction;
+class QActionGroup;
+class QToolBar;
+class TfrSettings;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -36,6 +42,20 @@ public:
     void StatusMessage(const QString& AMessage);
 
     TDeviceConnection& Connection() { return *FConnection; }
+    TConfiguration& Configuration() { return *FConfiguration; }
+    TfrSettings* SettingsFrame() const { return frSettings1; }
+    QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
+    QToolBar* SettingsBar() const { return barSettings; }
+
+    // Commands of the bars (the window's buttons run these).
+    void ReadSettingsCommand();
+    void WriteSettingsCommand();
+    void SaveProjectCommand();
+    void OpenProjectCommand();
+    void SaveTableCommand();
+    void LoadTableCommand();
+    void CopyConfToTableCommand();
+    void NewTableCommand();
     TLiveParamsPanel* LiveParams() const { return FLiveParams; }
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
@@ -65,12 +85,22 @@ private:
     void FillPortCombo(const QStringList& APorts);
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
+    void CreateToolBars();
+    void ConnectConfiguration();
+    void ApplyChartKind(int AKind);
+    void ShowPageBars(int AIndex);
+    void DecodeConfigRead();
+    void ShowResult(const TModelResult& AResult);
+    void SaveLastStateAtClose();
+    QString WindowTitle(const QString& AProject) const;
 
     TMainWindowOptions FOptions;
     std::unique_ptr<TUiServices> FOwnUi;
     TUiServices* FUi = nullptr;
     std::unique_ptr<TPreferences> FPreferences;
+    std::unique_ptr<TConfiguration> FConfiguration;
     std::unique_ptr<TDeviceConnection> FConnection;
+    TModelResult FStartupResult;
     QString FVersion;
     bool FDebug = false;
     bool FShown = false;
@@ -85,6 +115,14 @@ private:
     TLiveParamsPanel* FLiveParams = nullptr;
     QTabWidget* pcPages = nullptr;
     QWidget* tsSettings = nullptr;
+    TfrSettings* frSettings1 = nullptr;
+    std::array<QWidget*, kKindPageCount> FKindPages{};
+    QActionGroup* FKindGroup = nullptr;
+    std::array<QAction*, kChartKindCount> FKindActions{};
+    QToolBar* barProject = nullptr;
+    QToolBar* barSettings = nullptr;
+    QToolBar* barConfig = nullptr;
+    QToolBar* barTable = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

@@ -25,8 +25,8 @@ QFont WireFont() {
 
 QFormLayout* CompactForm() {
     auto* form = new QFormLayout;
-    form->setContentsMargins(6, 4, 6, 4);
-    form->setVerticalSpacing(3);
+    form->setContentsMargins(4, 2, 4, 2);
+    form->setVerticalSpacing(2);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return form;
@@ -77,7 +77,7 @@ QLineEdit* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACapt
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(ValueFont());
     box->setFocusPolicy(Qt::NoFocus);
-    box->setFixedHeight(QFontMetrics(box->font()).height() + 4);
+    box->setFixedHeight(box->font().pixelSize() + 6);
     box->setMinimumWidth(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("00.00")) + 12);
     box->setMaximumWidth(140);
     box->setTextMargins(0, 0, 2, 0);

@@ -1,0 +1,311 @@
+#include "SettingsFrame.h"
+
+#include "ConfigDataSource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyleFactory>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Set on an editor once the installer has changed it: only such a value is posted, so that
+// merely opening and leaving a cell never rewrites a value the editor cannot show (a voltage
+// word above 10 V, a Signal byte other than 0 and 1).
+constexpr const char* kChangedProperty = "tarvelChanged";
+
+TEditorKind KindOf(const QModelIndex& AIndex) {
+    return TEditorKind(AIndex.data(srEditorKind).toInt());
+}
+
+// PageUp / PageDown move by the model's large step instead of ten single steps.
+class TLargeStepSpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    double LargeStep = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override {
+        const int Key = AEvent->key();
+        if (LargeStep > 0 && (Key == Qt::Key_PageUp || Key == Qt::Key_PageDown)) {
+            setValue(value() + (Key == Qt::Key_PageUp ? LargeStep : -LargeStep));
+            selectAll();
+            AEvent->accept();
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(AEvent);
+    }
+};
+
+// Every style has its own password glyph; the device's password is echoed as "*".
+class TStarEchoStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint AHint, const QStyleOption* AOption, const QWidget* AWidget,
+                  QStyleHintReturn* AReturn) const override {
+        if (AHint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
+    }
+};
+
+QRect CheckBoxRect(const QStyleOptionViewItem& AOption) {
+    const QStyle* Style = AOption.widget ? AOption.widget->style() : QApplication::style();
+    const int Width = Style->pixelMetric(QStyle::PM_IndicatorWidth, &AOption, AOption.widget);
+    const int Height = Style->pixelMetric(QStyle::PM_IndicatorHeight, &AOption, AOption.widget);
+    const int Margin = Style->pixelMetric(QStyle::PM_FocusFrameHMargin, &AOption, AOption.widget) + 1;
+    return QRect(AOption.rect.left() + Margin, AOption.rect.top() + (AOption.rect.height() - Height) / 2,
+                 Width, Height);
+}
+
+} // namespace
+
+QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&,
+                                         const QModelIndex& AIndex) const {
+    auto* Self = const_cast<TSettingsDelegate*>(this);
+    const auto Changed = [Self](QWidget* AEditor) {
+        AEditor->setProperty(kChangedProperty, true);
+        Self->Post(AEditor);
+    };
+    switch (KindOf(AIndex)) {
+    case ekVolts: {
+        auto* Spin = new TLargeStepSpinBox(AParent);
+        Spin->setFrame(false);
+        Spin->setDecimals(AIndex.data(srDecimals).toInt());
+        Spin->setRange(AIndex.data(srMinimum).toDouble(), AIndex.data(srMaximum).toDouble());
+        Spin->setSingleStep(AIndex.data(srSingleStep).toDouble());
+        Spin->LargeStep = AIndex.data(srLargeStep).toDouble();
+        connect(Spin, &QDoubleSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
+        return Spin;
+    }
+    case ekInteger: {
+        auto* Spin = new QSpinBox(AParent);
+        Spin->setFrame(false);
+        Spin->setRange(AIndex.data(srMinimum).toInt(), AIndex.data(srMaximum).toInt());
+        Spin->setSingleStep(AIndex.data(srSingleStep).toInt());
+        connect(Spin, &QSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
+        return Spin;
+    }
+    case ekList: {
+        auto* Combo = new QComboBox(AParent);
+        Combo->setFrame(false);
+        Combo->setEditable(false);
+        Combo->addItems(AIndex.data(srListItems).toStringList());
+        // activated, not currentIndexChanged: only the installer's pick counts.
+        connect(Combo, &QComboBox::activated, Self, [Changed, Combo] { Changed(Combo); });
+        return Combo;
+    }
+    case ekPassword: {
+        auto* Edit = new QLineEdit(AParent);
+        Edit->setFrame(false);
+        Edit->setMaxLength(AIndex.data(srMaxLength).toInt());
+        if (AIndex.data(srEchoMasked).toBool()) {
+            auto* Style = new TStarEchoStyle(QStyleFactory::create(AParent->style()->name()));
+            Style->setParent(Edit);
+            Edit->setStyle(Style);
+            Edit->setEchoMode(QLineEdit::Password);
+        }
+        connect(Edit, &QLineEdit::textEdited, Self, [Changed, Edit] { Changed(Edit); });
+        return Edit;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TSettingsDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {
+    if (AEditor == FPosting)
+        return;
+    const QSignalBlocker Blocker(AEditor);
+    const QVariant Value = AIndex.data(Qt::EditRole);
+    switch (KindOf(AIndex)) {
+    case ekVolts:
+        static_cast<QDoubleSpinBox*>(AEditor)->setValue(Value.toDouble());
+        break;
+    case ekInteger:
+        static_cast<QSpinBox*>(AEditor)->setValue(Value.toInt());
+        break;
+    case ekList: {
+        auto* Combo = static_cast<QComboBox*>(AEditor);
+        Combo->setCurrentIndex(Combo->findText(Value.toString()));
+        break;
+    }
+    case ekPassword: {
+        auto* Edit = static_cast<QLineEdit*>(AEditor);
+        if (Edit->text() != Value.toString())
+            Edit->setText(Value.toString());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TSettingsDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
+                                     const QModelIndex& AIndex) const {
+    if (!AEditor->property(kChangedProperty).toBool())
+        return;
+    switch (KindOf(AIndex)) {
+    case ekVolts:
+        AModel->setData(AIndex, static_cast<QDoubleSpinBox*>(AEditor)->value());
+        break;
+    case ekInteger:
+        AModel->setData(AIndex, static_cast<QSpinBox*>(AEditor)->value());
+        break;
+    case ekList: {
+        const auto* Combo = static_cast<QComboBox*>(AEditor);
+        if (Combo->currentIndex() >= 0)
+            AModel->setData(AIndex, Combo->currentText());
+        break;
+    }
+    case ekPassword:
+        AModel->setData(AIndex, static_cast<QLineEdit*>(AEditor)->text());
+        break;
+    default:
+        break;
+    }
+}
+
+void TSettingsDelegate::Post(QWidget* AEditor) {
+    if (!AEditor || !AEditor->property(kChangedProperty).toBool())
+        return;
+    QWidget* const Outer = FPosting;
+    FPosting = AEditor;
+    Q_EMIT commitData(AEditor);
+    FPosting = Outer;
+}
+
+void TSettingsDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const {
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    if (AIndex.data(srIsCategory).toBool()) {
+        AOption->font.setBold(true);
+        AOption->fontMetrics = QFontMetrics(AOption->font);
+        AOption->backgroundBrush = AOption->palette.button();
+    } else if (KindOf(AIndex) == ekCheckBox) {
+        // The box is drawn as a push-button indicator in paint(), not as the view's check mark.
+        AOption->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+}
+
+void TSettingsDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+                              const QModelIndex& AIndex) const {
+    QStyledItemDelegate::paint(APainter, AOption, AIndex);
+    if (KindOf(AIndex) != ekCheckBox)
+        return;
+    QStyleOptionButton Box;
+    Box.rect = CheckBoxRect(AOption);
+    Box.palette = AOption.palette;
+    Box.state = AOption.state & QStyle::State_Enabled;
+    Box.state |=
+        AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    const QStyle* Style = AOption.widget ? AOption.widget->style() : QApplication::style();
+    Style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Box, APainter, AOption.widget);
+}
+
+QSize TSettingsDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
+    // Bare text rows are too low for a spin box's arrows or a drop-down's frame.
+    QSize Size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    Size.setHeight(std::max(Size.height(), AOption.fontMetrics.height() + 6));
+    return Size;
+}
+
+bool TSettingsDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel,
+                                    const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) {
+    if (KindOf(AIndex) != ekCheckBox)
+        return QStyledItemDelegate::editorEvent(AEvent, AModel, AOption, AIndex);
+    if (!(AIndex.flags() & Qt::ItemIsEnabled))
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
+        if (Mouse->button() != Qt::LeftButton || !AOption.rect.contains(Mouse->position().toPoint()))
+            return false;
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // The release before it has toggled already; the double click itself means nothing.
+        const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
+        return Mouse->button() == Qt::LeftButton && AOption.rect.contains(Mouse->position().toPoint());
+    }
+    case QEvent::KeyPress: {
+        const int Key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (Key != Qt::Key_Space && Key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    // The model keeps a group's checked option checked and moves the check on another one.
+    const bool Checked = AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return AModel->setData(AIndex, Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+TfrSettings::TfrSettings(TConfigDataSource* ADataSource, QWidget* AParent)
+    : QWidget(AParent), FDataSource(ADataSource), FGrid(new QTreeView(this)),
+      FDelegate(new TSettingsDelegate(FGrid)) {
+    setObjectName(QStringLiteral("frSettings"));
+    FGrid->setObjectName(QStringLiteral("grid"));
+    FGrid->setModel(FDataSource);
+    FGrid->setItemDelegate(FDelegate);
+    FGrid->setHeaderHidden(true);
+    FGrid->setRootIsDecorated(false);
+    FGrid->setItemsExpandable(false);
+    FGrid->setExpandsOnDoubleClick(false);
+    FGrid->setUniformRowHeights(true);
+    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    FGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    QHeaderView* Header = FGrid->header();
+    Header->setStretchLastSection(false);
+    Header->setSectionResizeMode(QHeaderView::Fixed);
+    Header->resizeSection(0, kCaptionWidth);
+    Header->resizeSection(1, kValueWidth);
+
+    // A reset or new rows come back collapsed and unspanned; programmatic collapses are undone
+    // too, since a category without its rows would hide settings the installer cannot reach.
+    connect(FDataSource, &QAbstractItemModel::modelReset, this, &TfrSettings::OpenCategories);
+    connect(FDataSource, &QAbstractItemModel::rowsInserted, this, &TfrSettings::OpenCategories);
+    connect(FGrid, &QTreeView::collapsed, FGrid, &QTreeView::expand);
+    OpenCategories();
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(FGrid);
+}
+
+void TfrSettings::OpenCategories() {
+    for (int Row = 0; Row < FDataSource->rowCount(); ++Row)
+        FGrid->setFirstColumnSpanned(Row, QModelIndex(), true);
+    FGrid->expandAll();
+}
+
+void TfrSettings::PostPendingEdit() {
+    for (int Item = 0; Item < TConfigDataSource::kItemCount; ++Item)
+        if (QWidget* Editor = FGrid->indexWidget(FDataSource->ItemIndex(Item)))
+            FDelegate->Post(Editor);
+}
+
+void TfrSettings::changeEvent(QEvent* AEvent) {
+    // Captions and the signal texts are translated by the model at the moment they are shown.
+    if (AEvent->type() == QEvent::LanguageChange)
+        FGrid->viewport()->update();
+    QWidget::changeEvent(AEvent);
+}

@@ -1,0 +1,67 @@
+// The page "Установки": the settings record as a two-column property grid over the item model
+// TConfigDataSource. Categories are bold header rows that always stay open; every editor posts
+// its value into the record the moment it changes.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QTreeView;
+class TConfigDataSource;
+
+// Picks the editor of a value cell from the model's srEditorKind role and takes its limits,
+// steps, list and length from the model's other roles. Check-box cells never open an editor:
+// a click anywhere on the cell (or Space) toggles them through the model, whose radio rules
+// decide what actually changes.
+class TSettingsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+               const QModelIndex& AIndex) const override;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+
+    // Writes AEditor's value into the record now, if the installer changed it.
+    void Post(QWidget* AEditor);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
+    bool editorEvent(QEvent* AEvent, QAbstractItemModel* AModel, const QStyleOptionViewItem& AOption,
+                     const QModelIndex& AIndex) override;
+
+private:
+    // The editor whose value is being posted: the record's echo of its own change must not be
+    // written back into it while the installer is typing.
+    QWidget* FPosting = nullptr;
+};
+
+class TfrSettings : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCaptionWidth = 376;
+    static constexpr int kValueWidth = 180;
+
+    // ADataSource is not owned and must outlive the frame.
+    explicit TfrSettings(TConfigDataSource* ADataSource, QWidget* AParent = nullptr);
+
+    QTreeView* Grid() const { return FGrid; }
+    TConfigDataSource* DataSource() const { return FDataSource; }
+
+    // Posts the value of an open editor; the window calls it before the last state is saved.
+    void PostPendingEdit();
+
+protected:
+    void changeEvent(QEvent* AEvent) override;
+
+private:
+    void OpenCategories();
+
+    TConfigDataSource* FDataSource = nullptr;
+    QTreeView* FGrid = nullptr;
+    TSettingsDelegate* FDelegate = nullptr;
+};

@@ -1,0 +1,2 @@
+# Widget views, run offscreen: the settings grid.
+tarvel_add_test(test_settings_frame SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settings_frame.cpp LIBS tarvel_editors)

@@ -1,0 +1,404 @@
+// The settings grid over the settings record: what it shows at start-up, how its check boxes,
+// spin boxes, list and password editor reach the record, and that its categories stay open.
+#include "Configuration.h"
+#include "SettingsFrame.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// The record field that editor item AItem shows, as a plain number.
+int FieldOf(const TSettings& ASettings, int AItem) {
+    if (AItem <= 3)
+        return ASettings.SetChart;
+    if (AItem <= 6)
+        return ASettings.AxisType;
+    if (AItem <= 12)
+        return AItem == 7   ? ASettings.SetupPedal0
+               : AItem == 8 ? ASettings.SetupPedal100
+                            : ASettings.BlueGroup;
+    if (AItem <= 15)
+        return ASettings.GrayGroup;
+    if (AItem <= 19)
+        return ASettings.AdvOut;
+    switch (AItem) {
+    case 20:
+        return ASettings.Signal;
+    case 21:
+        return ASettings.ZubCount;
+    case 22:
+        return ASettings.Any1;
+    case 23:
+        return ASettings.Any2;
+    default:
+        return -1;
+    }
+}
+
+void SetFieldOf(TSettings& ASettings, int AItem, int AValue) {
+    const auto Byte = uint8_t(AValue);
+    if (AItem <= 3)
+        ASettings.SetChart = Byte;
+    else if (AItem <= 6)
+        ASettings.AxisType = Byte;
+    else if (AItem == 7)
+        ASettings.SetupPedal0 = uint16_t(AValue);
+    else if (AItem == 8)
+        ASettings.SetupPedal100 = uint16_t(AValue);
+    else if (AItem <= 12)
+        ASettings.BlueGroup = Byte;
+    else if (AItem <= 15)
+        ASettings.GrayGroup = Byte;
+    else if (AItem <= 19)
+        ASettings.AdvOut = Byte;
+    else if (AItem == 20)
+        ASettings.Signal = Byte;
+    else if (AItem == 21)
+        ASettings.ZubCount = Byte;
+    else if (AItem == 22)
+        ASettings.Any1 = Byte;
+    else if (AItem == 23)
+        ASettings.Any2 = uint16_t(AValue);
+}
+
+// The items of the radio group that AItem belongs to.
+QList<int> GroupOf(int AItem) {
+    for (const auto& [First, Last] : {std::pair{0, 3}, {4, 6}, {9, 12}, {13, 15}, {16, 19}})
+        if (AItem >= First && AItem <= Last) {
+            QList<int> Items;
+            for (int Item = First; Item <= Last; ++Item)
+                Items << Item;
+            return Items;
+        }
+    return {};
+}
+
+// A fresh configuration, as after a start without a last-state file, and the frame over it.
+struct TFixture {
+    TConfiguration Config;
+    TfrSettings Frame{&Config.ConfigDataSource()};
+
+    TFixture() {
+        // Tall enough that all 33 rows are on screen without scrolling.
+        Frame.resize(620, 1000);
+        Frame.show();
+    }
+
+    TConfigDataSource& Source() { return Config.ConfigDataSource(); }
+    QTreeView* Grid() { return Frame.Grid(); }
+    QModelIndex Cell(int AItem, int AColumn = 1) { return Source().ItemIndex(AItem, AColumn); }
+    QRect Rect(int AItem, int AColumn = 1) { return Grid()->visualRect(Cell(AItem, AColumn)); }
+    bool Checked(int AItem) { return Cell(AItem).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
+    int Field(int AItem) { return FieldOf(Source().Settings(), AItem); }
+
+    // The cell as the viewport paints it now.
+    QImage Picture(const QRect& ARect) { return Grid()->viewport()->grab(ARect).toImage(); }
+
+    // Makes the cell current, which opens its editor as a click would.
+    template <typename TEditor> TEditor* OpenEditor(int AItem) {
+        Grid()->setCurrentIndex(Cell(AItem));
+        return qobject_cast<TEditor*>(Grid()->indexWidget(Cell(AItem)));
+    }
+    // Moving the current cell away commits and closes the editor, as the installer leaving it.
+    void LeaveEditor() { Grid()->setCurrentIndex(Source().index(0, 0)); }
+};
+
+} // namespace
+
+class TestSettingsFrame : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void startupView() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        QCOMPARE(F.Grid()->objectName(), QStringLiteral("grid"));
+        QCOMPARE(F.Grid()->columnWidth(0), TfrSettings::kCaptionWidth);
+        QCOMPARE(F.Grid()->columnWidth(1), TfrSettings::kValueWidth);
+
+        // The painted boxes: every checked cell looks like every other checked one, and unlike
+        // the unchecked ones.
+        F.Grid()->setCurrentIndex({});
+        const QList<int> CheckedItems = {3, 4, 9, 13, 16};
+        const QImage CheckedBox = F.Picture(F.Rect(3));
+        const QImage UncheckedBox = F.Picture(F.Rect(0));
+        QVERIFY(CheckedBox != UncheckedBox);
+        for (int Item : {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
+            const bool Expected = CheckedItems.contains(Item);
+            QVERIFY2(F.Picture(F.Rect(Item)) == (Expected ? CheckedBox : UncheckedBox),
+                     qPrintable(QStringLiteral("item %1").arg(Item)));
+        }
+
+        auto* Pedal0 = F.OpenEditor<QDoubleSpinBox>(7);
+        QVERIFY(Pedal0);
+        QCOMPARE(Pedal0->text(), QStringLiteral("0.00"));
+        auto* Pedal100 = F.OpenEditor<QDoubleSpinBox>(8);
+        QVERIFY(Pedal100);
+        QCOMPARE(Pedal100->text(), QStringLiteral("5.00"));
+        auto* Signal = F.OpenEditor<QComboBox>(20);
+        QVERIFY(Signal);
+        QVERIFY(!Signal->isEditable());
+        QCOMPARE(Signal->count(), 2);
+        QCOMPARE(Signal->itemText(1), QStringLiteral("с распредвала"));
+        QCOMPARE(Signal->currentText(), QStringLiteral("с коленвала"));
+        auto* Teeth = F.OpenEditor<QSpinBox>(21);
+        QVERIFY(Teeth);
+        QCOMPARE(Teeth->text(), QStringLiteral("0"));
+        auto* Password = F.OpenEditor<QLineEdit>(24);
+        QVERIFY(Password);
+        QCOMPARE(Password->text(), QString());
+        // A check box has no editor to open.
+        QCOMPARE(F.OpenEditor<QWidget>(3), nullptr);
+    }
+
+    void radioClicks_data() {
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<int>("Initial"); // the group's field before the click; -1 = start-up value
+        QTest::addColumn<QString>("How");
+        QTest::addColumn<int>("Expected");
+
+        QTest::newRow("checked Повтор выхода stays checked") << 16 << -1 << "box" << 0;
+        QTest::newRow("another option takes the check") << 18 << -1 << "box" << 2;
+        QTest::newRow("right end of the value cell") << 17 << -1 << "right" << 1;
+        QTest::newRow("Space on the current cell") << 10 << -1 << "space" << 1;
+        QTest::newRow("Space on the checked cell") << 13 << -1 << "space" << 0;
+        QTest::newRow("value outside the group") << 19 << 0xFF << "box" << 3;
+        QTest::newRow("gray Другое") << 15 << -1 << "right" << 2;
+        QTest::newRow("scale 600 - 3800") << 5 << -1 << "box" << 1;
+        QTest::newRow("kind 1D") << 0 << -1 << "box" << 0;
+        QTest::newRow("checked kind 3D") << 3 << -1 << "box" << 3;
+    }
+
+    void radioClicks() {
+        QFETCH(int, Item);
+        QFETCH(int, Initial);
+        QFETCH(QString, How);
+        QFETCH(int, Expected);
+
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        if (Initial >= 0) {
+            TSettings S = F.Source().Settings();
+            SetFieldOf(S, Item, Initial);
+            F.Source().SetSettings(S);
+            for (int Other : GroupOf(Item))
+                QVERIFY(!F.Checked(Other));
+        }
+        QSignalSpy KindSpy(&F.Config, &TConfiguration::ChartKindChanged);
+
+        const QRect Rect = F.Rect(Item);
+        QVERIFY(!Rect.isEmpty());
+        if (How == QLatin1String("space")) {
+            F.Grid()->setCurrentIndex(F.Cell(Item));
+            QTest::keyClick(F.Grid(), Qt::Key_Space);
+        } else {
+            const QPoint At = How == QLatin1String("box") ? QPoint(Rect.left() + 8, Rect.center().y())
+                                                          : QPoint(Rect.right() - 2, Rect.center().y());
+            QTest::mouseClick(F.Grid()->viewport(), Qt::LeftButton, {}, At);
+        }
+
+        QCOMPARE(F.Field(Item), Expected);
+        for (int Other : GroupOf(Item))
+            QCOMPARE(F.Checked(Other), Other == Item);
+        if (Item <= 3) {
+            // The kind goes through the kind switch, which the window listens to.
+            QCOMPARE(KindSpy.count(), 1);
+            QCOMPARE(KindSpy.at(0).at(0).toInt(), Expected);
+        }
+        if (Item >= 4 && Item <= 6)
+            QCOMPARE(F.Config.AxisType(), Expected);
+    }
+
+    // A click on a caption is not a click on the box.
+    void captionClickLeavesBox() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        QTest::mouseClick(F.Grid()->viewport(), Qt::LeftButton, {}, F.Rect(17, 0).center());
+        QCOMPARE(F.Source().Settings().AdvOut, uint8_t(0));
+    }
+
+    void spinKeys_data() {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<int>("Key"); // pressed after the typing, 0 = none
+        QTest::addColumn<int>("Expected");
+
+        QTest::newRow("2.35 V is 241") << "C" << 7 << "2.35" << 0 << 241;
+        QTest::newRow("2,35 V in a comma locale") << "ru_RU" << 7 << "2,35" << 0 << 241;
+        QTest::newRow("10 V is 1024") << "C" << 8 << "10" << 0 << 1024;
+        QTest::newRow("5 V into Другое 2") << "C" << 23 << "5" << 0 << 512;
+        QTest::newRow("above 10 V refused") << "C" << 7 << "11" << 0 << 102;
+        QTest::newRow("PageUp adds 1 V") << "C" << 8 << "" << int(Qt::Key_PageUp) << 614;
+        QTest::newRow("PageDown takes 1 V") << "C" << 8 << "" << int(Qt::Key_PageDown) << 410;
+        QTest::newRow("Up adds 0.1 V") << "C" << 7 << "" << int(Qt::Key_Up) << 10;
+        QTest::newRow("Down stops at 0 V") << "C" << 7 << "" << int(Qt::Key_Down) << 0;
+        QTest::newRow("teeth") << "C" << 21 << "60" << 0 << 60;
+        QTest::newRow("teeth above 255 refused") << "C" << 21 << "300" << 0 << 30;
+        QTest::newRow("Другое1 Up") << "C" << 22 << "" << int(Qt::Key_Up) << 1;
+    }
+
+    // Every keystroke reaches the record while the editor is still open, and the record's echo
+    // of it does not disturb the typing.
+    void spinKeys() {
+        QFETCH(QString, Locale);
+        QFETCH(int, Item);
+        QFETCH(QString, Typed);
+        QFETCH(int, Key);
+        QFETCH(int, Expected);
+
+        QLocale::setDefault(QLocale(Locale));
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        auto* Editor = F.OpenEditor<QAbstractSpinBox>(Item);
+        QVERIFY(Editor);
+        if (!Typed.isEmpty())
+            QTest::keyClicks(Editor, Typed);
+        if (Key != 0)
+            QTest::keyClick(Editor, Qt::Key(Key));
+        QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
+        QCOMPARE(F.Field(Item), Expected);
+    }
+
+    void signalPickedAtOnce() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        auto* Combo = F.OpenEditor<QComboBox>(20);
+        QVERIFY(Combo);
+        QTest::keyClick(Combo, Qt::Key_Down);
+        QCOMPARE(F.Source().Settings().Signal, uint8_t(1));
+        QTest::keyClick(Combo, Qt::Key_Up);
+        QCOMPARE(F.Source().Settings().Signal, uint8_t(0));
+    }
+
+    void untouchedEditorKeepsValue_data() {
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<int>("Value");
+
+        QTest::newRow("Signal 5 shown as camshaft") << 20 << 5;
+        QTest::newRow("Другое 2 above 10 V") << 23 << 0xFFFF;
+        QTest::newRow("yellow 0% above 10 V") << 7 << 2000;
+    }
+
+    // Opening and leaving a cell (or posting at close) must not rewrite a value that the
+    // editor can only show approximately.
+    void untouchedEditorKeepsValue() {
+        QFETCH(int, Item);
+        QFETCH(int, Value);
+
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        TSettings S = F.Source().Settings();
+        SetFieldOf(S, Item, Value);
+        F.Source().SetSettings(S);
+        QSignalSpy Changes(&F.Source(), &TConfigDataSource::SettingsChanged);
+
+        QVERIFY(F.OpenEditor<QWidget>(Item));
+        F.Frame.PostPendingEdit();
+        F.LeaveEditor();
+        QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), nullptr);
+        QCOMPARE(F.Field(Item), Value);
+        QCOMPARE(Changes.count(), 0);
+    }
+
+    void openEditorFollowsRecord() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        auto* Teeth = F.OpenEditor<QSpinBox>(21);
+        QVERIFY(Teeth);
+        TSettings S = F.Source().Settings();
+        S.ZubCount = 42;
+        F.Source().SetSettings(S);
+        QCOMPARE(Teeth->value(), 42);
+    }
+
+    void passwordEditor() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        auto* Edit = F.OpenEditor<QLineEdit>(24);
+        QVERIFY(Edit);
+        QSignalSpy Passwords(&F.Source(), &TConfigDataSource::PasswordChanged);
+
+        QTest::keyClicks(Edit, "abc");
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abc"));
+        QVERIFY(!Passwords.isEmpty());
+        QCOMPARE(Passwords.last().at(0).toByteArray(), QByteArray("abc"));
+        // Typing in the middle stays in the middle.
+        QTest::keyClick(Edit, Qt::Key_Left);
+        QTest::keyClicks(Edit, "X");
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc"));
+
+        QTest::keyClick(Edit, Qt::Key_End);
+        QTest::keyClicks(Edit, "12345");
+        QCOMPARE(Edit->text(), QStringLiteral("abXc1234"));
+        QCOMPARE(Edit->displayText(), QStringLiteral("********"));
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc1234"));
+
+        F.LeaveEditor();
+        QCOMPARE(F.Cell(24).data().toString(), QStringLiteral("********"));
+    }
+
+    void deviceLabelsReplaceCaptions() {
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        const QList<int> LabelItems = {12, 15, 19, 22, 23};
+        QList<QImage> Before;
+        for (int Item : LabelItems)
+            Before << F.Picture(F.Rect(Item, 0));
+        const QImage Untouched = F.Picture(F.Rect(11, 0));
+
+        const QStringList Labels = {"Метка 1", "Метка 2", "Метка 3", "Метка 4", "Метка 5"};
+        F.Config.SetDeviceLabels(Labels);
+        for (int I = 0; I < LabelItems.size(); ++I) {
+            QCOMPARE(F.Cell(LabelItems[I], 0).data().toString(), Labels[I]);
+            QVERIFY(F.Picture(F.Rect(LabelItems[I], 0)) != Before[I]);
+        }
+        QCOMPARE(F.Picture(F.Rect(11, 0)), Untouched);
+    }
+
+    void categoriesStayOpen_data() {
+        QTest::addColumn<QString>("Action");
+        QTest::newRow("click") << "click";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Left key") << "left";
+        QTest::newRow("Minus key") << "minus";
+        QTest::newRow("collapse call") << "collapse";
+    }
+
+    void categoriesStayOpen() {
+        QFETCH(QString, Action);
+
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        const int Category = 5;
+        const QModelIndex Index = F.Source().index(Category, 0);
+        const QPoint At = F.Grid()->visualRect(Index).center();
+        F.Grid()->setCurrentIndex(Index);
+        if (Action == QLatin1String("click"))
+            QTest::mouseClick(F.Grid()->viewport(), Qt::LeftButton, {}, At);
+        else if (Action == QLatin1String("double click"))
+            QTest::mouseDClick(F.Grid()->viewport(), Qt::LeftButton, {}, At);
+        else if (Action == QLatin1String("left"))
+            QTest::keyClick(F.Grid(), Qt::Key_Left);
+        else if (Action == QLatin1String("minus"))
+            QTest::keyClick(F.Grid(), Qt::Key_Minus);
+        else
+            F.Grid()->collapse(Index);
+
+        for (int Row = 0; Row < TConfigDataSource::kCategoryCount; ++Row)
+            QVERIFY(F.Grid()->isExpanded(F.Source().index(Row, 0)));
+        QVERIFY(!F.Rect(16).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSettingsFrame)
+#include "test_settings_frame.moc"
