@@ -116,6 +116,10 @@ bool TDeviceConnection::PrepareStarter(TMyAction AAction) {
         return false;
     }
     tmGetParams.stop();
+    // Probers left from the search that found the device still hold its port open until the
+    // next tick; a command given before that tick must not find the port taken.
+    if (!PortList.empty())
+        StopPortSearch();
     FScenario->Stop();
     return true;
 }

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void searchFindsTheAnsweringPort_data();
     void searchFindsTheAnsweringPort();
     void searchPicksUpAPortThatAppearsLater();
+    void commandRightAfterTheSearchFindsThePortFree();
     void queueKeepsOnlyTheLastCommand();
     void pollingLoopShowsResults();
     void loopSurvivesUnplugAndReplug();
@@ -122,6 +123,24 @@ void TestConnection::searchPicksUpAPortThatAppearsLater() {
     QVERIFY(found.wait(5000));
     QCOMPARE(found.first().first().toString(), host->DevicePath());
     UnregisterSimulatorPort(quietReg);
+    connection.Shutdown();
+}
+
+void TestConnection::commandRightAfterTheSearchFindsThePortFree() {
+    auto host = StartedHost();
+    QVERIFY(host);
+    TDeviceConnection connection;
+    connection.SetSearchPorts({host->DevicePath()});
+    QSignalSpy found(&connection, &TDeviceConnection::PortFound);
+    QSignalSpy finished(&connection, &TDeviceConnection::Finished);
+    connection.StartPortSearch();
+    QVERIFY(found.wait(3000));
+    // Before the tick that releases the probers.
+    QVERIFY(connection.Searching());
+    connection.StartReadSettings();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 5000);
+    QCOMPARE(finished.first().at(0).value<TMyAction>(), aProgName);
+    QCOMPARE(finished.first().at(1).value<TFinishResult>(), frOk);
     connection.Shutdown();
 }
 

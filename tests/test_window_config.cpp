@@ -1,0 +1,259 @@
+// The window's configuration commands against the simulated device: read and write with
+// their confirmations, the kind pages, projects, and the last state across a restart.
+#include "AppPaths.h"
+#include "ConfigFiles.h"
+#include "Dictionary.h"
+#include "LiveParamsPanel.h"
+#include "MainWindow.h"
+#include "SettingsFrame.h"
+#include "SimHost.h"
+#include "StatusText.h"
+#include "UiServices.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct TQuestion {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+// Answers questions and file dialogs as the test says, and remembers what was shown.
+class TScriptedUi : public TUiServices {
+public:
+    bool Answer = true;
+    QString FileName;
+    QList<TQuestion> Questions;
+    QStringList Messages;
+    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    bool Confirm(QWidget*, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon) override {
+        Questions << TQuestion{ACaption, AText, AIcon};
+        return Answer;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return FileName;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return FileName;
+    }
+};
+
+// A window polling one simulated device, with everything it writes in a folder of its own.
+struct TWindowRig {
+    TSimHost host;
+    TScriptedUi ui;
+    std::unique_ptr<TfmMain> window;
+
+    explicit TWindowRig(const QString& APrefs) {
+        host.Start();
+        TMainWindowOptions options;
+        options.PortScope = TPortScope::SimulatorsOnly;
+        options.PreferencesFile = APrefs;
+        options.Ui = &ui;
+        options.Arguments = {};
+        window = std::make_unique<TfmMain>(options);
+        window->Connection().SetSearchPorts({host.DevicePath()});
+        window->Connection().SetTimeoutSeconds(1);
+        window->show();
+    }
+    bool WaitFound() {
+        return QTest::qWaitFor([&] { return window->Connection().IsFoundDevice(); }, 5000);
+    }
+    bool WaitStatus(TTextId AText, int AMs = 6000) {
+        QStringList seen;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                if (seen.isEmpty() || seen.last() != window->StatusText()->Text())
+                    seen << window->StatusText()->Text();
+                return window->StatusText()->Text() == Dict(AText);
+            },
+            AMs);
+        if (!ok)
+            qWarning() << seen;
+        return ok;
+    }
+    TConfiguration& Config() { return window->Configuration(); }
+    bool TabVisible(TKindPage APage) {
+        QTabWidget* pages = window->Pages();
+        return pages->isTabVisible(pages->indexOf(window->KindPage(APage)));
+    }
+};
+} // namespace
+
+class TestWindowConfig : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void readShowsTheDevicesConfiguration();
+    void writeThenReadBackGivesTheSame();
+    void writeQuestionAfterARefusedPassword();
+    void commandsWithoutADeviceOnlyAsk();
+    void projectSaveAndOpen();
+    void lastStateComesBackAfterARestart();
+    void lastStateThatCannotBeWrittenIsReported();
+
+private:
+    QTemporaryDir FDir;
+    int FCase = 0;
+    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+};
+
+void TestWindowConfig::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+}
+
+void TestWindowConfig::init() {
+    SetCurrentLang(lRus);
+    ++FCase;
+    // Every case starts without a last-state file of an earlier case.
+    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+}
+
+void TestWindowConfig::readShowsTheDevicesConfiguration() {
+    TWindowRig rig(Prefs());
+    rig.host.Model().SetKind(1);
+    rig.host.Model().SetLabel(0, QString::fromUtf8("Режим А"));
+    rig.host.Model().SetProgramName("Tarvel 4.1 test");
+    QVERIFY(rig.WaitFound());
+    QVERIFY(rig.TabVisible(kpGrid));
+    rig.window->Pages()->setCurrentIndex(0);
+
+    rig.window->ReadSettingsCommand();
+    QCOMPARE(rig.ui.Questions.size(), 1);
+    QCOMPARE(rig.ui.Questions[0].Caption, Dict(dtReadConfirmCaption));
+    QCOMPARE(rig.ui.Questions[0].Text, Dict(dtReadSettingsQuestion));
+    QVERIFY(rig.WaitStatus(dtReadConfigDone));
+    QTRY_COMPARE(rig.Config().ChartKind(), 1);
+    // The settings page stays; only the 2D yellow page among the editor pages is offered.
+    QCOMPARE(rig.window->Pages()->currentIndex(), 0);
+    QVERIFY(rig.TabVisible(kpSaveChart2DYelow));
+    QVERIFY(!rig.TabVisible(kpGrid));
+    QVERIFY(!rig.TabVisible(kpSaveChart1D));
+    QCOMPARE(rig.window->LiveParams()->edProgramName->text(), QStringLiteral("Tarvel 4.1 test"));
+    QCOMPARE(rig.Config().ConfigDataSource().ItemCaption(12).trimmed(), QString::fromUtf8("Режим А"));
+    QVERIFY(rig.ui.Messages.isEmpty());
+}
+
+void TestWindowConfig::writeThenReadBackGivesTheSame() {
+    TWindowRig rig(Prefs());
+    QVERIFY(rig.WaitFound());
+    TConfigDataSource& source = rig.Config().ConfigDataSource();
+    QVERIFY(source.SetItemValue(7, 2.35));
+    QVERIFY(source.SetItemValue(18, true));
+    QVERIFY(source.SetItemValue(21, 58));
+    const TSettings edited = rig.Config().Settings();
+    QCOMPARE(int(edited.SetupPedal0), 241);
+
+    rig.window->WriteSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtWriteConfigDone));
+    QCOMPARE(int(uint8_t(rig.host.Model().Image()[0])), 241);
+
+    // Something else in the window, then the device's copy comes back.
+    QVERIFY(source.SetItemValue(7, 0.0));
+    rig.window->ReadSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtReadConfigDone));
+    QTRY_COMPARE(int(rig.Config().Settings().SetupPedal0), 241);
+    QCOMPARE(int(rig.Config().Settings().AdvOut), 2);
+    QCOMPARE(int(rig.Config().Settings().ZubCount), 58);
+}
+
+void TestWindowConfig::writeQuestionAfterARefusedPassword() {
+    TWindowRig rig(Prefs());
+    QVERIFY(rig.WaitFound());
+    rig.host.Model().SetPassword("key");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frBadPassword, 3000);
+    rig.ui.Answer = false;
+    rig.window->WriteSettingsCommand();
+    QCOMPARE(rig.ui.Questions.last().Caption, Dict(dtWriteConfirmCaption));
+    QCOMPARE(rig.ui.Questions.last().Text,
+             QString::fromUtf8("Неверный пароль!\nЗаписать установки в устройство?"));
+    QCOMPARE(rig.ui.Questions.last().Icon, QMessageBox::Warning);
+
+    // With the right password the plain question comes back.
+    QVERIFY(rig.Config().ConfigDataSource().SetItemValue(24, QStringLiteral("key")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frOk, 3000);
+    rig.window->WriteSettingsCommand();
+    QCOMPARE(rig.ui.Questions.last().Text, Dict(dtWriteSettingsQuestion));
+    QCOMPARE(rig.ui.Questions.last().Icon, QMessageBox::Question);
+}
+
+void TestWindowConfig::commandsWithoutADeviceOnlyAsk() {
+    TWindowRig rig(Prefs());
+    rig.window->Connection().SetSearchPorts({"/dev/tarvel-missing"});
+    rig.host.Unplug();
+    QTRY_VERIFY(!rig.window->Connection().IsFoundDevice());
+    rig.window->ReadSettingsCommand();
+    rig.window->WriteSettingsCommand();
+    QCOMPARE(rig.ui.Questions.size(), 2);
+    QCOMPARE(rig.window->Connection().NextCommand(), aNone);
+    QVERIFY(!rig.window->Connection().Scenario().Transmission() ||
+            rig.window->Connection().Scenario().MyAction() == aReadCurrentParam);
+}
+
+void TestWindowConfig::projectSaveAndOpen() {
+    TWindowRig rig(Prefs());
+    const QString project = FDir.filePath("garage");
+    TConfigDataSource& source = rig.Config().ConfigDataSource();
+    QVERIFY(source.SetItemValue(0, true)); // 1D kind
+    QVERIFY(source.SetItemValue(22, 77));
+    rig.ui.FileName = project;
+    rig.window->SaveProjectCommand();
+    QVERIFY(rig.ui.Messages.isEmpty());
+    QVERIFY(QFileInfo::exists(project + ".bin"));
+    QVERIFY(rig.window->windowTitle().contains("garage.bin"));
+    QVERIFY(QDir(DataFilePath("Project")).exists());
+
+    QVERIFY(source.SetItemValue(3, true));
+    QVERIFY(source.SetItemValue(22, 1));
+    rig.ui.FileName = project + ".bin";
+    rig.window->OpenProjectCommand();
+    QCOMPARE(rig.Config().ChartKind(), 0);
+    QCOMPARE(int(rig.Config().Settings().Any1), 77);
+    QVERIFY(rig.TabVisible(kpSaveChart1D));
+
+    // A damaged project says so and keeps what it had applied.
+    QFile broken(FDir.filePath("broken.bin"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray::fromHex("01000000 00100000"));
+    broken.close();
+    rig.ui.FileName = broken.fileName();
+    rig.window->OpenProjectCommand();
+    QCOMPARE(rig.ui.Messages.size(), 1);
+}
+
+void TestWindowConfig::lastStateComesBackAfterARestart() {
+    {
+        TWindowRig rig(Prefs());
+        TConfigDataSource& source = rig.Config().ConfigDataSource();
+        QVERIFY(source.SetItemValue(2, true)); // 2D engine-speed kind
+        QVERIFY(source.SetItemValue(5, true)); // 600 - 3800
+        rig.Config().Draft().CommitValue(4, 7, 150);
+        rig.window->close();
+        QVERIFY(QFileInfo(LastStateWritePath()).size() == kLastStateFileSize);
+    }
+    TWindowRig again(Prefs());
+    QCOMPARE(again.Config().ChartKind(), 2);
+    QCOMPARE(again.Config().AxisType(), 1);
+    QVERIFY(again.TabVisible(kpSaveChart2DRound));
+    QVERIFY(!again.TabVisible(kpGrid));
+    QCOMPARE(int(again.Config().Draft().Cell(4, 7).DTConf), 150);
+    QVERIFY(again.Config().Draft().Cell(4, 7).IsSet);
+}
+
+void TestWindowConfig::lastStateThatCannotBeWrittenIsReported() {
+    QVERIFY(QDir().mkpath(LastStateWritePath())); // a folder where the file should go
+    TWindowRig rig(Prefs());
+    rig.window->close();
+    QCOMPARE(rig.ui.Messages.size(), 1);
+}
+
+QTEST_MAIN(TestWindowConfig)
+#include "test_window_config.moc"
