@@ -32,11 +32,6 @@ QFormLayout* CompactForm() {
     return form;
 }
 
-void SetTextColor(QLineEdit* ABox, const QColor& AColor) {
-    QPalette palette = ABox->palette();
-    palette.setColor(QPalette::Text, AColor);
-    ABox->setPalette(palette);
-}
 } // namespace
 
 TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
@@ -69,61 +64,46 @@ TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
     layout->addStretch(1);
 }
 
-QLineEdit* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
+TValueBox* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
                                          const QColor& AColor, const QString& AInitial) {
-    auto* box = new QLineEdit(AInitial, AGroup);
+    auto* box = new TValueBox(AGroup);
     box->setObjectName(AName);
-    box->setReadOnly(true);
+    box->setText(AInitial);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(ValueFont());
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setFixedHeight(box->font().pixelSize() + 6);
-    box->setMinimumWidth(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("00.00")) + 12);
     box->setMaximumWidth(140);
-    box->setTextMargins(0, 0, 2, 0);
-    SetTextColor(box, AColor);
+    box->SetTextColor(AColor);
     static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
     return box;
 }
 
-QLineEdit* TLiveParamsPanel::AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName) {
-    auto* box = new QLineEdit(AGroup);
+TValueBox* TLiveParamsPanel::AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName) {
+    auto* box = new TValueBox(AGroup);
     box->setObjectName(AName);
-    box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
     box->setFont(WireFont());
-    box->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    box->setPalette(palette);
+    box->SetBackground(box->palette().color(QPalette::Button));
+    box->SetTextColor(Qt::black);
     static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
     return box;
 }
 
-void TLiveParamsPanel::SetText(QLineEdit* ABox, const QString& AText) {
-    // Repaint only what changed: at five polls a second most values stand still.
-    if (ABox->text() != AText)
-        ABox->setText(AText);
-}
-
-void TLiveParamsPanel::ShowWireState(QLineEdit* ABox, uint8_t AState) {
+void TLiveParamsPanel::ShowWireState(TValueBox* ABox, uint8_t AState) {
     const QString text = WireStateText(AState);
     if (text.isNull())
         return;
-    SetText(ABox, text);
-    const QColor color = WireStateIsAlarm(AState) ? QColor(Qt::red) : QColor(Qt::black);
-    if (ABox->palette().color(QPalette::Text) != color)
-        SetTextColor(ABox, color);
+    ABox->setText(text);
+    ABox->SetTextColor(WireStateIsAlarm(AState) ? QColor(Qt::red) : QColor(Qt::black));
 }
 
 void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
     const TCurrentParams p = DecodeCurrentParams(ARecord);
-    SetText(edIn, FormatVolts(p.InputRaw));
-    SetText(edOut, FormatVolts(p.OutputRaw));
-    SetText(edOutAdv, FormatVolts(p.AdvOutRaw));
-    SetText(edYellow, FormatVolts(p.YellowRaw));
-    SetText(edYellowPrc, QString::number(p.YellowPercent));
-    SetText(edRoundPeriod, FormatSpeed(EngineSpeed(p.RpmPeriod)));
+    edIn->setText(FormatVolts(p.InputRaw));
+    edOut->setText(FormatVolts(p.OutputRaw));
+    edOutAdv->setText(FormatVolts(p.AdvOutRaw));
+    edYellow->setText(FormatVolts(p.YellowRaw));
+    edYellowPrc->setText(QString::number(p.YellowPercent));
+    edRoundPeriod->setText(FormatSpeed(EngineSpeed(p.RpmPeriod)));
     ShowWireState(edBlue, p.BlueState);
     ShowWireState(edGray, p.GrayState);
     _FakeByte = FormatPercent3(p.OutputPercent);
@@ -131,5 +111,6 @@ void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
 }
 
 void TLiveParamsPanel::SetProgramName(const QString& AName) {
-    SetText(edProgramName, AName);
+    if (edProgramName->text() != AName)
+        edProgramName->setText(AName);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CurrentParams.h"
+#include "ValueBox.h"
 
 #include <QWidget>
 
@@ -21,14 +22,14 @@ public:
     // "%.3d" of the output percent, for the oscilloscope caption.
     QString FakeByte() const { return _FakeByte; }
 
-    QLineEdit* edIn = nullptr;
-    QLineEdit* edOut = nullptr;
-    QLineEdit* edOutAdv = nullptr;
-    QLineEdit* edYellow = nullptr;
-    QLineEdit* edYellowPrc = nullptr;
-    QLineEdit* edRoundPeriod = nullptr;
-    QLineEdit* edBlue = nullptr;
-    QLineEdit* edGray = nullptr;
+    TValueBox* edIn = nullptr;
+    TValueBox* edOut = nullptr;
+    TValueBox* edOutAdv = nullptr;
+    TValueBox* edYellow = nullptr;
+    TValueBox* edYellowPrc = nullptr;
+    TValueBox* edRoundPeriod = nullptr;
+    TValueBox* edBlue = nullptr;
+    TValueBox* edGray = nullptr;
     QLineEdit* edProgramName = nullptr;
 
 Q_SIGNALS:
@@ -36,11 +37,10 @@ Q_SIGNALS:
     void CurrentPosition(const TMarkerRecord& AMarker);
 
 private:
-    QLineEdit* AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
+    TValueBox* AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
                            const QColor& AColor, const QString& AInitial);
-    QLineEdit* AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName);
-    static void ShowWireState(QLineEdit* ABox, uint8_t AState);
-    static void SetText(QLineEdit* ABox, const QString& AText);
+    TValueBox* AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName);
+    static void ShowWireState(TValueBox* ABox, uint8_t AState);
 
     QString _FakeByte;
 };

@@ -32,8 +32,8 @@ public:
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 };
 
-QColor TextColour(QLineEdit* ABox) {
-    return ABox->palette().color(QPalette::Text);
+QColor TextColour(TValueBox* ABox) {
+    return ABox->TextColor();
 }
 
 // Share of pixels of a colour in a rendered widget.
@@ -79,7 +79,7 @@ void TestMainWindow::init() {
 
 void TestMainWindow::liveValuesStartEmpty() {
     TLiveParamsPanel panel;
-    for (QLineEdit* box : {panel.edIn, panel.edOut, panel.edOutAdv, panel.edYellow})
+    for (TValueBox* box : {panel.edIn, panel.edOut, panel.edOutAdv, panel.edYellow})
         QCOMPARE(box->text(), QStringLiteral("0.00"));
     QCOMPARE(panel.edYellowPrc->text(), QStringLiteral("00"));
     QCOMPARE(panel.edRoundPeriod->text(), QStringLiteral("0000"));
@@ -93,6 +93,11 @@ void TestMainWindow::liveValuesStartEmpty() {
     QVERIFY(panel.edIn->font().bold());
     QVERIFY(panel.edIn->alignment() & Qt::AlignRight);
     QVERIFY(panel.edBlue->alignment() & Qt::AlignHCenter);
+    // The painted digits carry the field's colour.
+    panel.resize(panel.sizeHint());
+    QVERIFY(CountPixels(panel.edIn, qRgb(255, 0, 0)) > 20);
+    QCOMPARE(CountPixels(panel.edOut, qRgb(255, 0, 0)), 0);
+    QVERIFY(CountPixels(panel.edRoundPeriod, qRgb(0, 0, 255)) > 20);
 }
 
 void TestMainWindow::liveValuesShowARecord() {
