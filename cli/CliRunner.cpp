@@ -199,25 +199,22 @@ QString TCliRunner::FormatParams(const QByteArray& ARecord, TParamsFormat AForma
     const TCurrentParams p = DecodeCurrentParams(ARecord);
     auto volts = [](uint16_t raw) { return QString::number(RawToVolts(raw), 'f', 2); };
     const int rpm = EngineSpeed(p.RpmPeriod);
+    // Machine formats: the same nine values in the same order.
+    auto fill = [&](const QString& APattern) {
+        return APattern.arg(volts(p.InputRaw), volts(p.OutputRaw), volts(p.AdvOutRaw), volts(p.YellowRaw))
+            .arg(p.YellowPercent)
+            .arg(rpm)
+            .arg(p.BlueState)
+            .arg(p.GrayState)
+            .arg(p.OutputPercent);
+    };
     switch (AFormat) {
     case TParamsFormat::Csv:
-        return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
-            .arg(volts(p.InputRaw), volts(p.OutputRaw), volts(p.AdvOutRaw), volts(p.YellowRaw))
-            .arg(p.YellowPercent)
-            .arg(rpm)
-            .arg(p.BlueState)
-            .arg(p.GrayState)
-            .arg(p.OutputPercent);
+        return fill(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9"));
     case TParamsFormat::Json:
-        return QStringLiteral(
-                   "{\"input_v\": %1, \"output_v\": %2, \"adv_out_v\": %3, \"yellow_v\": %4, "
-                   "\"yellow_pct\": %5, \"rpm\": %6, \"blue\": %7, \"gray\": %8, \"output_pct\": %9}")
-            .arg(volts(p.InputRaw), volts(p.OutputRaw), volts(p.AdvOutRaw), volts(p.YellowRaw))
-            .arg(p.YellowPercent)
-            .arg(rpm)
-            .arg(p.BlueState)
-            .arg(p.GrayState)
-            .arg(p.OutputPercent);
+        return fill(QStringLiteral("{\"input_v\": %1, \"output_v\": %2, \"adv_out_v\": %3, \"yellow_v\": %4, "
+                                   "\"yellow_pct\": %5, \"rpm\": %6, \"blue\": %7, \"gray\": %8, "
+                                   "\"output_pct\": %9}"));
     case TParamsFormat::Text:
         break;
     }
