@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 struct TCliRun {
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void findProbesTheGivenPorts();
     void findGivesUpAfterWithin();
     void paramsAsJsonCsvAndText();
+    void paramsGoesOnAfterAPollWithoutAnswer();
     void paramsStopsOnRefusedPassword();
     void missingPortSaysWhy();
     void journalAndClock();
@@ -142,6 +144,20 @@ void TestCli::paramsAsJsonCsvAndText() {
 
     const TCliRun text = RunCli({"-p", host.DevicePath(), "params"});
     QVERIFY(text.Out.contains(QString::fromUtf8("Синий: плюс")));
+}
+
+void TestCli::paramsGoesOnAfterAPollWithoutAnswer() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    TSimFaults faults;
+    faults.Silent = true;
+    host.SetFaults(faults);
+    // The first poll gets no answer (request and repeat), then the device talks again.
+    QTimer::singleShot(1500, &host, [&host] { host.SetFaults({}); });
+    const TCliRun run = RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "params", "-n", "3"});
+    QCOMPARE(run.Exit, int(exDevice));
+    QCOMPARE(Lines(run.Err), QStringList{"No answer"});
+    QCOMPARE(Lines(run.Out).size(), 2);
 }
 
 void TestCli::paramsStopsOnRefusedPassword() {
