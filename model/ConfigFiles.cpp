@@ -117,6 +117,13 @@ QString OpenErrorText(const QFile& AFile) {
         .arg(NativePath(AFile.fileName()), AFile.errorString());
 }
 
+bool OpenForReading(QFile& AFile, TModelResult& AResult) {
+    if (AFile.open(QIODevice::ReadOnly))
+        return true;
+    AResult.Errors << OpenErrorText(AFile);
+    return false;
+}
+
 // ---- reading blocks ----
 
 // Reads the version word and the blocks of a project or last-state file. A block's contents
@@ -365,10 +372,8 @@ TModelResult SaveProjectFile(const TConfiguration& AConfiguration, const QString
 TModelResult OpenProjectFile(TConfiguration& AConfiguration, const QString& APath) {
     TModelResult Result;
     QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        Result.Errors << OpenErrorText(File);
+    if (!OpenForReading(File, Result))
         return Result;
-    }
     TBlockReader Reader(File, Result);
     if (!Reader.ReadVersion())
         return Result;
@@ -442,10 +447,8 @@ TModelResult LoadLastState(TConfiguration& AConfiguration, const QString& APath)
     if (!QFileInfo::exists(APath))
         return Result;
     QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        Result.Errors << OpenErrorText(File);
+    if (!OpenForReading(File, Result))
         return Result;
-    }
     TBlockReader Reader(File, Result);
     if (!Reader.ReadVersion() || !ReadProjectBody(Reader, AConfiguration, Result))
         return Result;
