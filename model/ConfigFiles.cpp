@@ -398,10 +398,8 @@ TModelResult SaveTableFile(const TTable& ADraft, const QString& APath) {
 TModelResult LoadTableFile(TTable& ADraft, const QString& APath) {
     TModelResult Result;
     QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        Result.Errors << OpenErrorText(File);
+    if (!OpenForReading(File, Result))
         return Result;
-    }
     if (File.size() > kMaxTableFileSize) {
         Result.Errors << TableLoadError(
             APath, LocalText("файл слишком велик для таблицы", "the file is too large for a table"));
