@@ -202,11 +202,12 @@ void TestFraming::framerDropsPartialFrame500msAfterSend() {
     QTest::qWait(250);
     pty.Write(reply.left(10));
     QTRY_VERIFY(framer.Assembling());
-    QTest::qWait(150);
+    QTest::qWait(int(std::max<qint64>(0, 450 - clock.elapsed())));
     pty.Write(reply.mid(10, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(!framer.Assembling(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!framer.Assembling(), 1500);
+    // Counted from the last chunk it would be 950 ms or more.
     const qint64 dropped = clock.elapsed();
-    QVERIFY2(dropped >= 480 && dropped < 850, qPrintable(QString::number(dropped)));
+    QVERIFY2(dropped >= 480 && dropped < 900, qPrintable(QString::number(dropped)));
     // The rest of the old frame is noise now; a fresh frame is cut cleanly.
     pty.Write(reply.mid(15) + reply);
     QTRY_COMPARE(received.size(), 1);
