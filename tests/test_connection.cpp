@@ -34,6 +34,7 @@ private Q_SLOTS:
     void init() { SetCurrentLang(lRus); }
     void answerTest_data();
     void answerTest();
+    void proberDropsAStalledFrame();
     void searchFindsTheAnsweringPort_data();
     void searchFindsTheAnsweringPort();
     void searchPicksUpAPortThatAppearsLater();
@@ -65,6 +66,27 @@ void TestConnection::answerTest() {
     QCOMPARE(TComPing::IsAnswer(reinterpret_cast<const uint8_t*>(frame.constData()), int(frame.size())),
              answer);
     QCOMPARE(TComPing::ProbeFrame(), Hex("D10500200000 20"));
+}
+
+void TestConnection::proberDropsAStalledFrame() {
+    TPtyPair pty;
+    QVERIFY(pty.IsValid());
+    TComPing prober(pty.SlavePath());
+    QStringList answers;
+    prober.SetOnPortAnswer([&](const QString& port) { answers << port; });
+    QVERIFY(!pty.Read(7).isEmpty()); // probing has begun
+    // A full-length start whose bytes stop coming, then 0x30 answers. Were the stalled frame
+    // kept, the first answer would be swallowed as its tail.
+    pty.Write(Hex("D11300200000"));
+    QTest::qWait(200);
+    pty.Write(Hex("D10500300000 30"));
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers[0], pty.SlavePath());
+    prober.Terminate();
+    QVERIFY(prober.Finished());
+    pty.Write(Hex("D10500300000 30"));
+    QTest::qWait(100);
+    QCOMPARE(answers.size(), 1); // a stopped prober handles no further bytes
 }
 
 void TestConnection::searchFindsTheAnsweringPort_data() {
