@@ -46,7 +46,7 @@ void TCliRunner::Fail(int ACode, const QString& AMessage) {
 }
 
 QString TCliRunner::FailureText() const {
-    const TSerialPort& port = const_cast<TDeviceConnection&>(FConnection).Port();
+    const TSerialPort& port = FConnection.Port();
     if (!port.IsOpen() && port.LastError() != TPortError::None && port.LastError() != TPortError::Lost)
         return FLastStatus + QStringLiteral(": ") + port.ErrorText();
     return FLastStatus;

@@ -53,6 +53,7 @@ public:
     // ---- state
     TScenario& Scenario() { return *FScenario; }
     TSerialPort& Port() { return ComPort1; }
+    const TSerialPort& Port() const { return ComPort1; }
     TExchangeBuffer& Buffer() { return FBuffer; }
     bool IsFoundDevice() const { return FIsFoundDevice; }
     TFinishResult FinishResult() const { return FFinishResult; }
@@ -91,8 +92,6 @@ public:
     void StopPortSearch();
     void PortAnswer(const QString& APort);
 
-    // Drops a queued operation (before a program write).
-    void ClearNextCommand() { FNextCommand = aNone; }
     void StopPolling() { tmGetParams.stop(); }
     void StartPolling() { tmGetParams.start(); }
 

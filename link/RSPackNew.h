@@ -37,7 +37,6 @@ public:
     void SetOnSendData(TTransferDataEvent AEvent) { FOnSendDataEvent = std::move(AEvent); }
 
     bool Assembling() const { return FAssembler.Assembling(); }
-    bool ReceiveTimerActive() const { return FTimer.isActive(); }
 
 private:
     void FTimerTimer();
