@@ -79,7 +79,11 @@ bool TConfiguration::BuildConfigImage(uint8_t* ABuffer, int ASize) const {
 TModelResult TConfiguration::DecodeConfigImage(uint8_t* ABuffer, int ASize) {
     if (ABuffer && ASize >= kImageSize)
         DescrambleBuffer(ABuffer, kImageSize);
-    return ApplyPlainConfigImage(ABuffer, ASize);
+    TModelResult Result;
+    RecordAsOneStep(LocalText("Чтение из устройства", "Read from the device"),
+                    [&] { Result = ApplyPlainConfigImage(ABuffer, ASize); });
+    MarkDeviceBaseline();
+    return Result;
 }
 
 TModelResult TConfiguration::ApplyPlainConfigImage(const uint8_t* ABuffer, int ASize) {

@@ -1,5 +1,9 @@
 #include "Configuration.h"
 
+#include "EditHistory.h"
+
+#include <vector>
+
 TConfiguration::TConfiguration(QObject* AParent) : QObject(AParent) {
     FConfigDataSource.SetKindSwitch([this](int AKind) { SetChartKind(AKind); });
     FConfigDataSource.SetAxisSwitch([this](int AAxisType) { SetChartAxis(AAxisType); });
@@ -17,6 +21,7 @@ TConfiguration::TConfiguration(QObject* AParent) : QObject(AParent) {
     ApplyStartupValues();
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
         Curve(Kind).Init();
+    MarkDeviceBaseline();
 }
 
 TLimitCurve& TConfiguration::Curve(TCurveKind AKind) {
@@ -71,6 +76,70 @@ void TConfiguration::SetDeviceLabels(const QStringList& ALabels) {
 void TConfiguration::SetProgramName(const QString& AName) {
     FProgramName = AName;
     Q_EMIT ProgramNameChanged(AName);
+}
+
+void TConfiguration::EditTable(TTableId AId, const QString& AText, const std::function<void(TTable&)>& AEdit,
+                               int AMergeKey) {
+    const TTableValues Before = Table(AId).TableValues();
+    AEdit(Table(AId));
+    const TTableValues& After = Table(AId).TableValues();
+    if (After != Before)
+        FUndoStack.push(new TTableEdit(*this, AId, Before, After, AText, AMergeKey));
+}
+
+void TConfiguration::EditCurve(TCurveKind AKind, const QString& AText,
+                               const std::function<void(TLimitCurve&)>& AEdit, int AMergeKey) {
+    const TCurvePoints Before = Curve(AKind).Mas();
+    AEdit(Curve(AKind));
+    const TCurvePoints& After = Curve(AKind).Mas();
+    if (After != Before)
+        FUndoStack.push(new TCurveEdit(*this, AKind, Before, After, AText, AMergeKey));
+}
+
+void TConfiguration::MarkDeviceBaseline() {
+    for (TTableId Id : {tidDraft, tidLoadable})
+        FBaselineTables[Id] = Table(Id).TableValues();
+    for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
+        FBaselineCurves[Kind] = Curve(Kind).Mas();
+    Q_EMIT BaselineChanged();
+}
+
+bool TConfiguration::CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const {
+    const int Index = CellIndex(ACol, ARow);
+    return Table(AId).TableValues()[Index] != FBaselineTables[AId][Index];
+}
+
+bool TConfiguration::PointChangedSinceBaseline(TCurveKind AKind, int AIndex) const {
+    return Curve(AKind).Mas()[AIndex] != FBaselineCurves[AKind][AIndex];
+}
+
+void TConfiguration::RecordAsOneStep(const QString& AText, const std::function<void()>& AChange) {
+    std::array<TTableValues, 2> Tables{FDraft.TableValues(), FLoadable.TableValues()};
+    std::array<TCurvePoints, kCurveCount> Curves{FCurve1D.Mas(), FCurve2DYelow.Mas(), FCurve2DRound.Mas()};
+    AChange();
+    std::vector<QUndoCommand*> Steps;
+    for (TTableId Id : {tidDraft, tidLoadable})
+        if (Table(Id).TableValues() != Tables[Id])
+            Steps.push_back(new TTableEdit(*this, Id, Tables[Id], Table(Id).TableValues(), AText, 0));
+    for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
+        if (Curve(Kind).Mas() != Curves[Kind])
+            Steps.push_back(new TCurveEdit(*this, Kind, Curves[Kind], Curve(Kind).Mas(), AText, 0));
+    if (Steps.empty())
+        return;
+    // The stack takes ownership of every step it is given.
+    FUndoStack.beginMacro(AText);
+    for (QUndoCommand* Step : Steps)
+        FUndoStack.push(Step);
+    FUndoStack.endMacro();
+}
+
+void TConfiguration::DiscardChanges(const QString& AText) {
+    RecordAsOneStep(AText, [this] {
+        for (TTableId Id : {tidDraft, tidLoadable})
+            Table(Id).SetTableValues(FBaselineTables[Id]);
+        for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
+            Curve(Kind).SetMas(FBaselineCurves[Kind]);
+    });
 }
 
 QString CurveRepairedText(const TLimitCurve& ACurve, bool AFromDevice) {

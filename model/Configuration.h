@@ -13,11 +13,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
-enum TTableId { tidDraft = 0, tidLoadable = 1 };
+enum TTableId : int { tidDraft = 0, tidLoadable = 1 };
 
 // Layout of the configuration in the exchange buffer.
 constexpr int kImageSize = 512;
@@ -79,12 +81,37 @@ public:
     void SetDeviceLabels(const QStringList& ALabels);
     void SetProgramName(const QString& AName);
 
+    // Undo history of every table and curve edit (Ctrl+Z, Ctrl+Y in the window).
+    QUndoStack& UndoStack() { return FUndoStack; }
+    // A fresh key for EditTable / EditCurve: the steps of one drag or one held key share it.
+    int NewMergeKey() { return ++FLastMergeKey; }
+    // Runs AEdit on the table and records what changed as one undoable step named AText
+    // (nothing is recorded when nothing changed). AMergeKey 0: never merged.
+    void EditTable(TTableId AId, const QString& AText, const std::function<void(TTable&)>& AEdit,
+                   int AMergeKey = 0);
+    void EditCurve(TCurveKind AKind, const QString& AText, const std::function<void(TLimitCurve&)>& AEdit,
+                   int AMergeKey = 0);
+
+    // What the device held at the last successful read or write: both tables and the curves
+    // as they were then. Views mark what differs; "discard changes" goes back to it.
+    void MarkDeviceBaseline();
+    const TTableValues& BaselineTable(TTableId AId) const { return FBaselineTables[AId]; }
+    const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
+    bool CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const;
+    bool PointChangedSinceBaseline(TCurveKind AKind, int AIndex) const;
+    // Runs AChange and records whatever it did to the tables and curves as one undoable step.
+    void RecordAsOneStep(const QString& AText, const std::function<void()>& AChange);
+    // Every table and curve back to the baseline, as one undoable step.
+    void DiscardChanges(const QString& AText);
+
 Q_SIGNALS:
     // Run on every kind switch, so that the window presses the kind's button and applies
     // KindPages(AKind, ...).
     void ChartKindChanged(int AKind);
     void ChartAxisChanged(int AAxisType);
     void DeviceLabelsChanged(const QStringList& ALabels);
+    // A new baseline was taken: change marks are recomputed.
+    void BaselineChanged();
     void ProgramNameChanged(const QString& AName);
     void CurveChanged(int ACurve);
     void TableChanged(int ATable, const QList<QPoint>& ACells);
@@ -105,6 +132,10 @@ private:
     TLimitCurve FCurve2DRound{ck2DRound};
     QString FProgramName;
     int FAxisType = 0;
+    QUndoStack FUndoStack;
+    int FLastMergeKey = 0;
+    std::array<TTableValues, 2> FBaselineTables{};
+    std::array<TCurvePoints, kCurveCount> FBaselineCurves{};
 };
 
 // Curve-repair warning for loaded points ("from the device" / "from the file").
