@@ -3,10 +3,13 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "JournalFrame.h"
 #include "LiveParamsPanel.h"
+#include "Oscillograf.h"
 #include "Preferences.h"
 #include "Scramble.h"
 #include "SettingsFrame.h"
+#include "Snapshot.h"
 #include "StatusText.h"
 #include "UiServices.h"
 
@@ -14,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <tuple>
 #include <utility>
 
 const QStringList TfmMain::kBaudRates{"9600", "14400", "19200", "38400", "57600", "115200"};
@@ -82,7 +87,9 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateMenus();
     CreateDock();
     CreatePages();
+    CreateMonitorPages();
     CreateToolBars();
+    CreateMonitorBars();
     CreateStatusBar();
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
@@ -94,6 +101,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
         scenario.Log().SetFilePath(DataFilePath(QStringLiteral("out.txt")));
     ConnectConnection();
     ConnectConfiguration();
+    ConnectMonitors();
     ApplyPortSettings();
     ApplyChartKind(FConfiguration->ChartKind());
     FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
@@ -131,6 +139,8 @@ void TfmMain::CreateMenus() {
     mnuAutoDetect->setCheckable(true);
     mnuAutoDetect->setChecked(true);
     connect(mnuAutoDetect, &QAction::toggled, this, [this](bool on) { FConnection->SetAutoDetect(on); });
+    // The journal page has no tab of its own until this shows it.
+    mnuEdit->addAction(tr("Журнал ошибок"), this, &TfmMain::ShowJournalPage)->setObjectName("mnuShowJournal");
 
     // Present but never shown: the preferences file sets them.
     mnuBaudRate = new QComboBox(this);
@@ -272,6 +282,13 @@ void TfmMain::ShowPageBars(int AIndex) {
     barSettings->setVisible(settingsBar);
     barConfig->setVisible(page == KindPage(kpConfig));
     barTable->setVisible(page == KindPage(kpGrid));
+    if (!barXmel)
+        return;
+    barXmel->setVisible(page == tsOscillograf);
+    barPhoto->setVisible(page == tsOscillograf);
+    barErrorCode->setVisible(page == tsJournal);
+    if (page == tsJournal)
+        ReadJournalCommand();
 }
 
 void TfmMain::ApplyChartKind(int AKind) {
@@ -533,4 +550,112 @@ void TfmMain::closeEvent(QCloseEvent* AEvent) {
         SaveLastStateAtClose();
     }
     AEvent->accept();
+}
+
+// ---- oscilloscope and error journal ------------------------------------------------------------
+
+void TfmMain::CreateMonitorPages() {
+    tsOscillograf = new QWidget;
+    tsOscillograf->setObjectName("tsOscillograf");
+    auto* scopeLayout = new QVBoxLayout(tsOscillograf);
+    scopeLayout->setContentsMargins(0, 0, 0, 0);
+    frOscillograf1 = new TfrOscillograf(tsOscillograf);
+    scopeLayout->addWidget(frOscillograf1, 0, Qt::AlignLeft | Qt::AlignTop);
+    pcPages->addTab(tsOscillograf, QString::fromUtf8("Осциллограф"));
+
+    tsJournal = new QWidget;
+    tsJournal->setObjectName("tsJournal");
+    auto* journalLayout = new QVBoxLayout(tsJournal);
+    journalLayout->setContentsMargins(0, 0, 0, 0);
+    frJournal1 = new TfrJournal(tsJournal);
+    journalLayout->addWidget(frJournal1);
+    pcPages->setTabVisible(pcPages->addTab(tsJournal, QString::fromUtf8("Журнал")), false);
+}
+
+void TfmMain::CreateMonitorBars() {
+    barXmel = addToolBar(QString::fromUtf8("Осц."));
+    barXmel->setObjectName("barXmel");
+    barXmel->setMovable(false);
+    const std::array<std::tuple<const char*, const char*, const char*, TMyAction>, 3> captures{{
+        {"acXSlow", " 0.25мС ", "0.25мС", aXReadSlow},
+        {"acXQuick", "    1мС    ", "1мС", aXReadQuick},
+        {"acXVeryQuick", "    5мС    ", "5мС", aXReadVeryQuick},
+    }};
+    for (const auto& [name, caption, hint, action] : captures) {
+        if (barXmel->actions().size() > 0)
+            barXmel->addSeparator();
+        QAction* item = barXmel->addAction(QString::fromUtf8(caption), this,
+                                           [this, a = action] { ScopeCaptureCommand(a); });
+        item->setObjectName(name);
+        item->setToolTip(QString::fromUtf8(hint));
+    }
+    barPhoto = addToolBar(QString::fromUtf8("Снимок"));
+    barPhoto->setObjectName("barPhoto");
+    barPhoto->setMovable(false);
+    barPhoto->addAction(QString::fromUtf8("Снимок"), this, &TfmMain::SnapshotCommand)
+        ->setObjectName("acPrtScr");
+
+    barErrorCode = addToolBar(QString::fromUtf8("Коды ошибок"));
+    barErrorCode->setObjectName("barErrorCode");
+    barErrorCode->setMovable(false);
+    barErrorCode->addAction(QString::fromUtf8("Считать коды ошибок"), this, &TfmMain::ReadJournalCommand)
+        ->setObjectName("acGetErrorCodes");
+    barErrorCode->addAction(QString::fromUtf8("Очистить коды ошибок"), this, &TfmMain::ClearJournalCommand)
+        ->setObjectName("acClearError");
+    for (QAction* item : barErrorCode->actions())
+        item->setToolTip(item->text());
+    ShowPageBars(pcPages->currentIndex());
+}
+
+void TfmMain::ConnectMonitors() {
+    TDeviceConnection* c = FConnection.get();
+    // These arrive inside the port's reply handling: they draw and fill views, nothing more.
+    connect(c, &TDeviceConnection::ScopeReset, frOscillograf1, &TfrOscillograf::Init);
+    connect(c, &TDeviceConnection::ScopeRead, this, [this](TMyAction action) {
+        const QByteArray capture = TakeScopeCapture(FConnection->Buffer());
+        frOscillograf1->DrawDiagramValues(capture, action, TfrOscillograf::CaptionsOf(*FLiveParams));
+    });
+    connect(c, &TDeviceConnection::Finished, this, [this](TMyAction action, TFinishResult result) {
+        if (action == aReadError && result == frOk)
+            frJournal1->ShowJournal(
+                QByteArray(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kJournalAreaSize));
+    });
+}
+
+void TfmMain::ShowOutcome(const QString& AText) {
+    statusBar()->showMessage(AText, 5000);
+}
+
+void TfmMain::ScopeCaptureCommand(TMyAction AAction) {
+    if (!FConnection->IsFoundDevice())
+        return ShowOutcome(Dict(dtNoLink));
+    FConnection->StartScopeCapture(AAction);
+}
+
+void TfmMain::SnapshotCommand() {
+    const TSnapshotResult result = SaveSnapshot(frOscillograf1->Picture(), PictureFolder(), FClock());
+    if (result.Ok())
+        ShowOutcome(tr("Снимок сохранён: %1").arg(QDir::toNativeSeparators(result.Path)));
+    else
+        FUi->Critical(this, Dict(dtError), result.Error);
+}
+
+void TfmMain::ReadJournalCommand() {
+    if (!FConnection->IsFoundDevice())
+        return ShowOutcome(Dict(dtNoLink));
+    FConnection->ReadErrorJournal();
+}
+
+void TfmMain::ClearJournalCommand() {
+    if (!FConnection->IsFoundDevice())
+        return ShowOutcome(Dict(dtNoLink));
+    FConnection->ClearErrorJournal();
+}
+
+void TfmMain::ShowJournalPage() {
+    pcPages->setTabVisible(pcPages->indexOf(tsJournal), true);
+    if (pcPages->currentWidget() == tsJournal)
+        ReadJournalCommand();
+    else
+        pcPages->setCurrentWidget(tsJournal);
 }

@@ -7,15 +7,19 @@
 #include "ModelResult.h"
 #include "PortList.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QActionGroup;
 class QToolBar;
 class TfrSettings;
+class TfrOscillograf;
+class TfrJournal;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -40,6 +44,8 @@ public:
     ~TfmMain() override;
 
     void StatusMessage(const QString& AMessage);
+    // The outcome of a command, for a few seconds in the status bar.
+    void ShowOutcome(const QString& AText);
 
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
@@ -56,6 +62,17 @@ public:
     void LoadTableCommand();
     void CopyConfToTableCommand();
     void NewTableCommand();
+    void ScopeCaptureCommand(TMyAction AAction);
+    void SnapshotCommand();
+    void ReadJournalCommand();
+    void ClearJournalCommand();
+    void ShowJournalPage();
+    TfrOscillograf* Oscillograf() const { return frOscillograf1; }
+    TfrJournal* JournalFrame() const { return frJournal1; }
+    QWidget* OscillografPage() const { return tsOscillograf; }
+    QWidget* JournalPage() const { return tsJournal; }
+    // The local time that names snapshots (tests fix it).
+    void SetClock(std::function<QDateTime()> AClock) { FClock = std::move(AClock); }
     TLiveParamsPanel* LiveParams() const { return FLiveParams; }
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
@@ -86,6 +103,9 @@ private:
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
     void CreateToolBars();
+    void CreateMonitorPages();
+    void CreateMonitorBars();
+    void ConnectMonitors();
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
@@ -123,6 +143,14 @@ private:
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;
+    QWidget* tsOscillograf = nullptr;
+    TfrOscillograf* frOscillograf1 = nullptr;
+    QWidget* tsJournal = nullptr;
+    TfrJournal* frJournal1 = nullptr;
+    QToolBar* barXmel = nullptr;
+    QToolBar* barPhoto = nullptr;
+    QToolBar* barErrorCode = nullptr;
+    std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

@@ -117,6 +117,8 @@ void TCliRunner::RunCommand() {
             aProgName, [this] { FConnection.StartReadSettings(); }, [this] { return SaveReadProject(); });
     case TCliCommand::Write:
         return RunWrite();
+    case TCliCommand::Scope:
+        return RunScope();
     default:
         return Fail(exUsage, QStringLiteral("this command is not available in this build"));
     }

@@ -34,6 +34,8 @@ private:
                    const std::function<int()>& AOnSuccess = {});
     int SaveJournal();
     int SaveReadProject();
+    void RunScope();
+    int SaveScope(TMyAction AAction, const QByteArray& AParams);
     void RunWrite();
     void Fail(int ACode, const QString& AMessage);
     void Finish(int ACode);

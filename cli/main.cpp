@@ -2,17 +2,19 @@
 // scripts and service work.
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "ScopeCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeCliApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const TCliParseResult parsed = ParseCliArguments(app.arguments().mid(1));
+    const TCliParseResult parsed = ParseCliArguments(app->arguments().mid(1));
     if (parsed.Options.Help) {
         out << CliUsage();
         return 0;

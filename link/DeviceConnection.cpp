@@ -145,8 +145,13 @@ void TDeviceConnection::StartWriteSettings() {
 }
 
 void TDeviceConnection::ReadErrorJournal() {
-    if (PrepareStarter(aReadError))
-        StartPrepared(aReadError, kJournalLast);
+    if (!PrepareStarter(aReadError))
+        return;
+    // The whole area the twelve blocks fill, not only up to BufferLength: a short last block
+    // must not leave bytes of an earlier transfer behind.
+    FBuffer.Prepare(kJournalAreaLast);
+    FBuffer.BufferLength = kJournalLast;
+    StartPrepared(aReadError, -1);
 }
 
 void TDeviceConnection::ClearErrorJournal() {

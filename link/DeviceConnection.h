@@ -29,6 +29,7 @@ public:
     static constexpr int kCurrentParamsLast = 14;
     static constexpr int kScopeLast = 383;
     static constexpr int kJournalLast = 1502;
+    static constexpr int kJournalAreaLast = 1535;
 
     explicit TDeviceConnection(QObject* AParent = nullptr);
     ~TDeviceConnection() override;

@@ -1,0 +1,75 @@
+#include "ScopeCommand.h"
+
+#include "CliOptions.h"
+#include "CliRunner.h"
+#include "Oscillogram.h"
+#include "Snapshot.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QTimer>
+
+std::unique_ptr<QCoreApplication> MakeCliApplication(int& AArgc, char** AArgv) {
+    QStringList arguments;
+    for (int i = 1; i < AArgc; ++i)
+        arguments << QString::fromLocal8Bit(AArgv[i]);
+    const TCliOptions options = ParseCliArguments(arguments).Options;
+    const bool picture = options.Command == TCliCommand::Scope &&
+                         !options.OutputFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!picture)
+        return std::make_unique<QCoreApplication>(AArgc, AArgv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(AArgc, AArgv);
+}
+
+// One poll first, so that the picture carries the live values of the moment as the window's
+// does; then the capture.
+void TCliRunner::RunScope() {
+    const TMyAction action = ScopeActionForBase(FOptions.ScopeBase);
+    auto params = std::make_shared<QByteArray>();
+    connect(&FConnection, &TDeviceConnection::CurrentParamsRead, this,
+            [params](const QByteArray& record) { *params = record; });
+    connect(&FConnection, &TDeviceConnection::Finished, this,
+            [this, action, params](TMyAction done, TFinishResult result) {
+                if (result != frOk)
+                    return Fail(exDevice, FailureText());
+                if (done == aReadCurrentParam) {
+                    FConnection.StopPolling();
+                    // Out of the port's reply handling before the capture closes and reopens it.
+                    QTimer::singleShot(0, this, [this, action] { FConnection.StartScopeCapture(action); });
+                } else if (done == action) {
+                    FOut << FLastStatus << '\n';
+                    Finish(SaveScope(action, *params));
+                }
+            });
+    FConnection.StartPolling();
+}
+
+int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
+    const QByteArray capture = TakeScopeCapture(FConnection.Buffer());
+    const QString& path = FOptions.OutputFile;
+    QByteArray bytes;
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        bytes = ScopeCsv(capture);
+    } else {
+        const QImage picture = ScopePicture(capture, AAction, ScopeCaptions(DecodeCurrentParams(AParams)));
+        QString error;
+        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
+            if (!EncodeJpeg(picture, kSnapshotQuality, &bytes, &error)) {
+                FErr << path << ": " << error << Qt::endl;
+                return exUsage;
+            }
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+    }
+    const QString error = WriteReplacing(path, bytes);
+    if (!error.isEmpty()) {
+        FErr << error << Qt::endl;
+        return exUsage;
+    }
+    return exOk;
+}

@@ -1,0 +1,260 @@
+// The oscilloscope and journal pages of the main window against the simulated device: their
+// tabs and bars, captures at the three time bases drawn as the device sent them, a failed
+// capture, the snapshot file, and the journal read and cleared from its page.
+#include "AppPaths.h"
+#include "Dictionary.h"
+#include "JournalFrame.h"
+#include "LiveParamsPanel.h"
+#include "MainWindow.h"
+#include "Oscillograf.h"
+#include "SimHost.h"
+#include "Snapshot.h"
+#include "StatusText.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+// Records the boxes; each one spins a short nested event loop as a real box would, so a box
+// opened inside the port's reply handling shows up as a broken exchange.
+class TRecordingUi : public TUiServices {
+public:
+    QStringList Shown;
+    void Information(QWidget*, const QString&, const QString& AText) override { Show(AText); }
+    void Critical(QWidget*, const QString&, const QString& AText) override { Show(AText); }
+    bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon) override {
+        Show(AText);
+        return true;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+
+private:
+    void Show(const QString& AText) {
+        Shown << AText;
+        QTest::qWait(20);
+    }
+};
+
+QAction* Action(QWidget& AWindow, const char* AName) {
+    return AWindow.findChild<QAction*>(AName);
+}
+
+bool BarShown(QWidget& AWindow, const char* AName) {
+    auto* bar = AWindow.findChild<QToolBar*>(AName);
+    return bar && bar->isVisibleTo(&AWindow);
+}
+} // namespace
+
+class TestMonitorWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void pagesBarsAndCommandsWithoutDevice();
+    void snapshotWritesThePictureOrSaysWhy();
+    void capturesAtTheThreeTimeBases();
+    void journalPageReadsAndClears();
+
+private:
+    // A window that has found the simulated device.
+    std::unique_ptr<TfmMain> FoundWindow(TSimHost& AHost, TRecordingUi& AUi);
+    TMainWindowOptions Options(TRecordingUi& AUi, const QString& AName);
+
+    QTemporaryDir FDir;
+};
+
+void TestMonitorWindow::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", FDir.filePath("runtime").toLocal8Bit());
+    QDir().mkpath(FDir.filePath("runtime"));
+    SetDataDirOverride(FDir.filePath("data"));
+}
+
+void TestMonitorWindow::init() {
+    SetCurrentLang(lRus);
+    QLocale::setDefault(QLocale::c());
+}
+
+TMainWindowOptions TestMonitorWindow::Options(TRecordingUi& AUi, const QString& AName) {
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath(AName);
+    options.Ui = &AUi;
+    QSettings ini(options.PreferencesFile, QSettings::IniFormat);
+    ini.setValue("fmMain/Timeout", 1);
+    return options;
+}
+
+std::unique_ptr<TfmMain> TestMonitorWindow::FoundWindow(TSimHost& AHost, TRecordingUi& AUi) {
+    if (!AHost.Start() || !AHost.Register())
+        return nullptr;
+    auto window = std::make_unique<TfmMain>(Options(AUi, "found.ini"));
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StatusText()->Text() == Dict(dtReadCurrentParamDone); }, 10000))
+        return nullptr;
+    return window;
+}
+
+void TestMonitorWindow::pagesBarsAndCommandsWithoutDevice() {
+    TRecordingUi ui;
+    TMainWindowOptions options = Options(ui, "pages.ini");
+    QSettings(options.PreferencesFile, QSettings::IniFormat).setValue("fmMain/mnuAutoDetect.Down", "N");
+    TfmMain window(options);
+    window.show();
+    QTabWidget* pages = window.Pages();
+    // After the settings page and the six characteristic pages; the journal's tab hidden.
+    QCOMPARE(pages->indexOf(window.OscillografPage()), 7);
+    QCOMPARE(pages->tabText(7), QString::fromUtf8("Осциллограф"));
+    QCOMPARE(pages->indexOf(window.JournalPage()), 8);
+    QCOMPARE(pages->tabText(8), QString::fromUtf8("Журнал"));
+    QVERIFY(!pages->isTabVisible(8));
+    QCOMPARE(window.Oscillograf()->size(), QSize(778, 259));
+    QCOMPARE(window.Oscillograf()->pos(), QPoint(0, 0));
+    QCOMPARE(window.Oscillograf()->Picture(), ScopeBackground());
+
+    QVERIFY(!BarShown(window, "barXmel") && !BarShown(window, "barPhoto") &&
+            !BarShown(window, "barErrorCode"));
+    pages->setCurrentWidget(window.OscillografPage());
+    QVERIFY(BarShown(window, "barXmel") && BarShown(window, "barPhoto"));
+    QVERIFY(!BarShown(window, "barSettings") && !BarShown(window, "barErrorCode"));
+    QStringList captions, hints;
+    for (QAction* action : window.findChild<QToolBar*>("barXmel")->actions()) {
+        captions << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        if (!action->isSeparator())
+            hints << action->toolTip();
+    }
+    QCOMPARE(captions, QStringList({" 0.25мС ", "|", "    1мС    ", "|", "    5мС    "}));
+    QCOMPARE(hints, QString::fromUtf8("0.25мС 1мС 5мС").split(' '));
+    QCOMPARE(Action(window, "acPrtScr")->text(), QString::fromUtf8("Снимок"));
+
+    // No device: the commands start nothing and say so.
+    Action(window, "acXQuick")->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(), Dict(dtNoLink));
+    QVERIFY(!window.Connection().Scenario().Transmission());
+    QCOMPARE(window.Connection().NextCommand(), aNone);
+
+    Action(window, "mnuShowJournal")->trigger();
+    QVERIFY(pages->isTabVisible(8));
+    QCOMPARE(pages->currentWidget(), window.JournalPage());
+    QVERIFY(BarShown(window, "barErrorCode"));
+    QVERIFY(!BarShown(window, "barXmel") && !BarShown(window, "barPhoto"));
+    QCOMPARE(window.statusBar()->currentMessage(), Dict(dtNoLink));
+    QVERIFY(!window.JournalFrame()->ShowsGrid());
+    QVERIFY(ui.Shown.isEmpty());
+}
+
+void TestMonitorWindow::snapshotWritesThePictureOrSaysWhy() {
+    TRecordingUi ui;
+    TfmMain window(Options(ui, "snapshot.ini"));
+    window.SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 27, 5)); });
+    QTemporaryDir data;
+    SetDataDirOverride(data.path());
+    Action(window, "acPrtScr")->trigger();
+    const QString path = QDir(data.path()).filePath("Pic/240315_142705.jpg");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QImage decoded = DecodeJpeg(file.readAll());
+    QCOMPARE(decoded.size(), QSize(778, 259));
+    QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(ui.Shown.isEmpty());
+
+    // The folder cannot be made: one box that names the file, and no file.
+    QTemporaryDir blocked;
+    QFile blocker(QDir(blocked.path()).filePath("Pic"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetDataDirOverride(blocked.path());
+    Action(window, "acPrtScr")->trigger();
+    QCOMPARE(ui.Shown.size(), 1);
+    QVERIFY(ui.Shown[0].contains("240315_142705.jpg"));
+    QCOMPARE(QDir(blocked.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Pic"});
+    SetDataDirOverride(FDir.filePath("data"));
+}
+
+void TestMonitorWindow::capturesAtTheThreeTimeBases() {
+    TSimHost host;
+    TRecordingUi ui;
+    auto window = FoundWindow(host, ui);
+    QVERIFY(window);
+    TDeviceConnection& connection = window->Connection();
+    window->Pages()->setCurrentWidget(window->OscillografPage());
+    TfrOscillograf* scope = window->Oscillograf();
+
+    // Checked the moment each happens, before polling changes the live values again.
+    bool clearedAtStart = false;
+    connect(&connection, &TDeviceConnection::ScopeReset, this,
+            [&] { clearedAtStart = scope->Picture() == ScopeBackground(); });
+    QImage expected;
+    connect(&connection, &TDeviceConnection::ScopeRead, this, [&](TMyAction action) {
+        expected = ScopePicture(host.Model().ScopeCapture(), action,
+                                TfrOscillograf::CaptionsOf(*window->LiveParams()));
+    });
+    QSignalSpy finished(&connection, &TDeviceConnection::Finished);
+    const std::array<std::pair<const char*, TMyAction>, 3> bases{
+        {{"acXSlow", aXReadSlow}, {"acXQuick", aXReadQuick}, {"acXVeryQuick", aXReadVeryQuick}}};
+    for (const auto& [name, action] : bases) {
+        clearedAtStart = false;
+        expected = QImage();
+        finished.clear();
+        Action(*window, name)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!expected.isNull(), 10000);
+        QVERIFY2(clearedAtStart, name);
+        QCOMPARE(scope->Picture(), expected);
+        QVERIFY(scope->Picture() != ScopeBackground());
+        QCOMPARE(window->StatusText()->Text(), Dict(dtReadScopeDone));
+        // The frame shows the picture as drawn.
+        QCOMPARE(scope->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // A capture that gets no answer leaves the empty picture.
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault("0x11", &faults.Drop));
+    host.SetFaults(faults);
+    finished.clear();
+    Action(*window, "acXQuick")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last()[0].value<TMyAction>() == aXReadQuick,
+                             10000);
+    QCOMPARE(finished.last()[1].value<TFinishResult>(), frError);
+    QCOMPARE(scope->Picture(), ScopeBackground());
+    QVERIFY(ui.Shown.isEmpty());
+    window->close();
+}
+
+void TestMonitorWindow::journalPageReadsAndClears() {
+    TSimHost host;
+    TRecordingUi ui;
+    auto window = FoundWindow(host, ui);
+    QVERIFY(window);
+    QPlainTextEdit* raw = window->JournalFrame()->HexView();
+    // Showing the page reads the journal.
+    window->ShowJournalPage();
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusText()->Text(), Dict(dtReadJournalDone), 10000);
+    QVERIFY(!window->JournalFrame()->ShowsGrid());
+    const QString first = JournalHexDump(host.Model().Journal()).section('\n', 0, 0);
+    QVERIFY(first.startsWith("0000  0200  56 "));
+    QVERIFY(raw->toPlainText().contains(first));
+
+    Action(*window, "acClearError")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusText()->Text(), Dict(dtJournalCleared), 10000);
+    QCOMPARE(host.Model().Journal(), QByteArray(1536, char(0xFF)));
+    QVERIFY(raw->toPlainText().contains(first)); // clearing changes nothing shown
+
+    Action(*window, "acGetErrorCodes")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(raw->toPlainText().contains("0000  0200  FF FF"), 10000);
+    QVERIFY(ui.Shown.isEmpty());
+    window->close();
+}
+
+QTEST_MAIN(TestMonitorWindow)
+#include "test_monitor_window.moc"
