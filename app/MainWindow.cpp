@@ -5,6 +5,7 @@
 #include "Dictionary.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
+#include "ProgramPage.h"
 #include "Scramble.h"
 #include "SettingsFrame.h"
 #include "StatusText.h"
@@ -199,6 +200,8 @@ void TfmMain::CreatePages() {
         pcPages->addTab(page, QString::fromUtf8(pages[i].second));
         FKindPages[i] = page;
     }
+    tsUpdateProg = new TProgramPage(*this);
+    pcPages->addTab(tsUpdateProg, QString::fromUtf8("Замена программы"));
     setCentralWidget(pcPages);
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::ShowPageBars);
 }
@@ -264,8 +267,16 @@ void TfmMain::CreateToolBars() {
     ShowPageBars(pcPages->currentIndex());
 }
 
+void TfmMain::HidePageBars() {
+    for (QToolBar* Bar : {barSettings, barConfig, barTable})
+        Bar->setVisible(false);
+}
+
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
+    // The program page keeps the bars of the page before it.
+    if (page == tsUpdateProg)
+        return;
     const bool settingsBar = page == tsSettings || page == KindPage(kpConfig) ||
                              page == KindPage(kpSaveChart1D) || page == KindPage(kpSaveChart2DYelow) ||
                              page == KindPage(kpSaveChart2DRound);
@@ -441,6 +452,10 @@ void TfmMain::FillPortCombo(const QStringList& APorts) {
 }
 
 // ---- status ---------------------------------------------------------------------------------
+
+void TfmMain::ShowOutcome(const QString& AText) {
+    statusBar()->showMessage(AText, 5000);
+}
 
 void TfmMain::StatusMessage(const QString& AMessage) {
     FStatusText->SetText(AMessage);
