@@ -3,12 +3,12 @@
 #include "ConfigFiles.h"
 #include "Dictionary.h"
 #include "MainWindow.h"
+#include "ProgramFile.h"
 #include "Trans.h"
 #include "UiServices.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,25 +73,9 @@ void TProgramPage::BrowseCommand() {
 }
 
 bool TProgramPage::LoadProgramFile(const QString& APath) {
-    const QFileInfo Info(APath);
-    QString Reason;
     QByteArray Data;
-    if (!Info.isFile()) {
-        Reason = Dict(dtNotRegularFile);
-    } else if (!TProgramTransfer::ProgramSizeValid(Info.size())) {
-        Reason = Dict(dtProgramFileSize).arg(Info.size());
-    } else {
-        QFile File(APath);
-        if (!File.open(QIODevice::ReadOnly))
-            Reason = File.errorString();
-        else {
-            Data = File.read(TProgramTransfer::kMaxProgramSize + 1);
-            if (!TProgramTransfer::ProgramSizeValid(Data.size()) || Data.size() != Info.size())
-                Reason = File.error() != QFileDevice::NoError ? File.errorString()
-                                                              : Dict(dtProgramFileSize).arg(Data.size());
-        }
-    }
-    if (!Reason.isEmpty()) {
+    QString Reason;
+    if (!ReadProgramFile(APath, &Data, &Reason)) {
         FWindow.Ui().Critical(this, Dict(dtError),
                               Dict(dtProgramFileBad).arg(QDir::toNativeSeparators(APath), Reason));
         return false;
@@ -99,7 +83,7 @@ bool TProgramPage::LoadProgramFile(const QString& APath) {
     FProgram = Data;
     FFileName = APath;
     SetProgFileSize(int(Data.size()));
-    FWindow.ShowOutcome(QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName()).arg(Data.size()));
+    FWindow.ShowOutcome(QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
     return true;
 }
 
