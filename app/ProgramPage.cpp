@@ -83,7 +83,8 @@ bool TProgramPage::LoadProgramFile(const QString& APath) {
     FProgram = Data;
     FFileName = APath;
     SetProgFileSize(int(Data.size()));
-    FWindow.ShowOutcome(QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
+    FWindow.ShowOutcome(
+        QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
     return true;
 }
 

@@ -76,10 +76,10 @@ int main(int argc, char* argv[]) {
 
     const double Wire = WireMs(TransferWireBytes(Size));
     const double One = FlashDevices(1, Program);
-    std::printf("flash %d bytes: %.0f ms, pure wire time %.0f ms, ratio %.3f (goal <= 1.05)\n", Size, One, Wire,
-                One / Wire);
+    std::printf("flash %d bytes: %.0f ms, pure wire time %.0f ms, ratio %.3f (goal <= 1.05)\n", Size, One,
+                Wire, One / Wire);
     const double Four = FlashDevices(4, Program);
-    std::printf("four devices side by side: %.0f ms, one alone %.0f ms, ratio %.3f (goal <= 1.10)\n", Four, One,
-                Four / One);
+    std::printf("four devices side by side: %.0f ms, one alone %.0f ms, ratio %.3f (goal <= 1.10)\n", Four,
+                One, Four / One);
     return One > 0 && Four > 0 ? 0 : 1;
 }

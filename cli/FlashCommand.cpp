@@ -151,7 +151,7 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr) 
         if (Code != exOk)
             return Code;
     }
-    const QStringList Ports = !AOptions.Port.isEmpty()       ? QStringList{AOptions.Port}
+    const QStringList Ports = !AOptions.Port.isEmpty()        ? QStringList{AOptions.Port}
                               : !AOptions.FindPorts.isEmpty() ? AOptions.FindPorts
                                                               : SerialPortNames();
     if (Ports.isEmpty()) {

@@ -62,7 +62,8 @@ private Q_SLOTS:
         TSimHost Host;
         QVERIFY(Host.Start());
         const QByteArray Prog = Program(700);
-        const TCliRun Run = RunCli({"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Prog), "--within", "5"});
+        const TCliRun Run =
+            RunCli({"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Prog), "--within", "5"});
         QCOMPARE(Run.Exit, int(exOk));
         QCOMPARE(Host.Model().AcceptedProgram(), Prog);
         QCOMPARE(Run.Out.trimmed(), Host.DevicePath() + " ok");
@@ -94,8 +95,8 @@ private Q_SLOTS:
         TSimFaults Faults;
         Faults.Silent = true;
         Host.SetFaults(Faults);
-        const TCliRun Run = RunCli({"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Program(10)),
-                                    "--within", "1"});
+        const TCliRun Run =
+            RunCli({"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Program(10)), "--within", "1"});
         QCOMPARE(Run.Exit, int(exDevice));
         QVERIFY(!Run.Err.isEmpty());
     }
@@ -109,8 +110,8 @@ private Q_SLOTS:
         const QByteArray Prog = Program(3000);
         const TCliRun Run =
             RunCli({"flash", ProgramFile("p.bin", Prog), "--ports",
-                    QStringList{A.DevicePath(), Silent.DevicePath(), B.DevicePath()}.join(','), "--each", "--within",
-                    "2"});
+                    QStringList{A.DevicePath(), Silent.DevicePath(), B.DevicePath()}.join(','), "--each",
+                    "--within", "2"});
         QCOMPARE(Run.Exit, int(exOk));
         QCOMPARE(A.Model().AcceptedProgram(), Prog);
         QCOMPARE(B.Model().AcceptedProgram(), Prog);
@@ -125,8 +126,8 @@ private Q_SLOTS:
         TSimHost Host;
         QVERIFY(Host.Start());
         const QString Backup = FDir.filePath("kept.bin");
-        const TCliRun Run = RunCli({"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Program(300)),
-                                    "--backup", Backup});
+        const TCliRun Run = RunCli(
+            {"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Program(300)), "--backup", Backup});
         QCOMPARE(Run.Exit, int(exOk));
         QVERIFY(QFileInfo(Backup).isFile());
         QCOMPARE(Host.Model().AcceptedProgram(), Program(300));
