@@ -7,6 +7,7 @@
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
+#include "ProgramPage.h"
 #include "Scramble.h"
 #include "SettingsFrame.h"
 #include "Snapshot.h"
@@ -88,6 +89,8 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateDock();
     CreatePages();
     CreateMonitorPages();
+    tsUpdateProg = new TProgramPage(*this);
+    pcPages->addTab(tsUpdateProg, QString::fromUtf8("Замена программы"));
     CreateToolBars();
     CreateMonitorBars();
     CreateStatusBar();
@@ -274,8 +277,17 @@ void TfmMain::CreateToolBars() {
     ShowPageBars(pcPages->currentIndex());
 }
 
+void TfmMain::HidePageBars() {
+    for (QToolBar* Bar : {barSettings, barConfig, barTable, barXmel, barPhoto, barErrorCode})
+        if (Bar)
+            Bar->setVisible(false);
+}
+
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
+    // The program page keeps the bars of the page before it.
+    if (page == tsUpdateProg)
+        return;
     const bool settingsBar = page == tsSettings || page == KindPage(kpConfig) ||
                              page == KindPage(kpSaveChart1D) || page == KindPage(kpSaveChart2DYelow) ||
                              page == KindPage(kpSaveChart2DRound);

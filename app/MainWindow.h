@@ -26,6 +26,7 @@ class QLabel;
 class QSpinBox;
 class QTabWidget;
 class TLiveParamsPanel;
+class TProgramPage;
 class TPreferences;
 class TStatusText;
 class TUiServices;
@@ -44,12 +45,16 @@ public:
     ~TfmMain() override;
 
     void StatusMessage(const QString& AMessage);
-    // The outcome of a command, for a few seconds in the status bar.
+    // The outcome of a command the installer started, shown for a few seconds.
     void ShowOutcome(const QString& AText);
+    // Only the main menu and "Проект" stay (the program transfer runs).
+    void HidePageBars();
+    TUiServices& Ui() { return *FUi; }
 
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
     TfrSettings* SettingsFrame() const { return frSettings1; }
+    TProgramPage* ProgramPage() const { return tsUpdateProg; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
     QToolBar* SettingsBar() const { return barSettings; }
 
@@ -137,6 +142,7 @@ private:
     QWidget* tsSettings = nullptr;
     TfrSettings* frSettings1 = nullptr;
     std::array<QWidget*, kKindPageCount> FKindPages{};
+    TProgramPage* tsUpdateProg = nullptr;
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;

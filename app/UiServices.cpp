@@ -30,3 +30,7 @@ QString TWidgetUiServices::SaveFileName(QWidget* AParent, const QString& ATitle,
                                         const QString& AFilter) {
     return QFileDialog::getSaveFileName(AParent, ATitle, APath, AFilter);
 }
+
+int TUiServices::RunDialog(QDialog* ADialog) {
+    return ADialog->exec();
+}

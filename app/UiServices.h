@@ -2,6 +2,7 @@
 // test never blocks on a dialog.
 #pragma once
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
                                  const QString& AFilter) = 0;
     virtual QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
                                  const QString& AFilter) = 0;
+    // Runs a modal window to its end and returns its result.
+    virtual int RunDialog(QDialog* ADialog);
 };
 
 // The real boxes and dialogs.

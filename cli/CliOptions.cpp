@@ -95,9 +95,15 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
     while (!AReader.AtEnd()) {
         const QString arg = AReader.Peek();
         const TCliCommand c = AOpt.Command;
-        if (c == TCliCommand::Find && AReader.Option({}, "--ports", &value, &error)) {
+        if ((c == TCliCommand::Find || c == TCliCommand::Flash) && AReader.Option({}, "--ports", &value, &error)) {
             AOpt.FindPorts = value.split(',', Qt::SkipEmptyParts);
-        } else if (c == TCliCommand::Find && AReader.Option({}, "--within", &value, &error)) {
+        } else if (c == TCliCommand::Flash && arg == "--each") {
+            AReader.Next();
+            AOpt.Each = true;
+        } else if (c == TCliCommand::Flash && AReader.Option({}, "--backup", &value, &error)) {
+            AOpt.BackupFile = value;
+        } else if ((c == TCliCommand::Find || c == TCliCommand::Flash) &&
+                   AReader.Option({}, "--within", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 3600, &AOpt.WithinSeconds))
                 return QStringLiteral("--within takes whole seconds");
         } else if (c == TCliCommand::Params && AReader.Option("-n", "--count", &value, &error)) {
@@ -183,6 +189,7 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         opt.Command = TCliCommand::SetTime;
     } else if (command == "flash") {
         opt.Command = TCliCommand::Flash;
+        opt.WithinSeconds = 30;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {
@@ -223,6 +230,9 @@ QString CliUsage() {
         "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
         "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
         "  settime                               send the computer's local date and time\n"
-        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
+        "  flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]\n"
+        "                                        write a device program (1..65535 bytes) through the loader;\n"
+        "                                        the loader must answer within S seconds (default 30);\n"
+        "                                        --each: every answering port gets the program, in parallel\n"
         "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
 }

@@ -39,6 +39,8 @@ struct TCliOptions {
     QString OutputFile;
     QString InputFile;
     QString ScopeBase; // "0.25", "1" or "5"
+    bool Each = false;  // flash: every answering port gets its own transfer
+    QString BackupFile; // flash: the configuration is read into this project file first
     bool Help = false;
 };
 

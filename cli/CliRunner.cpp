@@ -3,6 +3,7 @@
 #include "ConfigFiles.h"
 #include "CurrentParams.h"
 #include "Dictionary.h"
+#include "FlashCommand.h"
 #include "PortList.h"
 
 #include <QSaveFile>
@@ -22,6 +23,9 @@ TCliRunner::TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStre
 }
 
 int TCliRunner::Run() {
+    // The program transfer has its own workers and ports; no device connection takes part.
+    if (FOptions.Command == TCliCommand::Flash)
+        return RunFlash(FOptions, FOut, FErr);
     QTimer::singleShot(0, this, &TCliRunner::Begin);
     FLoop.exec();
     FConnection.Shutdown();

@@ -283,3 +283,19 @@ void TDeviceConnection::ReportOpenProblem(TPortError AError, const QString& ATex
     FPermissionShown = true;
     Q_EMIT PortProblem(AText);
 }
+
+void TDeviceConnection::ReleaseForProgramWrite() {
+    tmGetParams.stop();
+    FIsFoundDevice = false;
+    ComPort1.Close();
+    FScenario->Stop();
+    FNextCommand = aNone;
+    StopPortSearch();
+    Q_EMIT StatusChanged();
+}
+
+void TDeviceConnection::ResumeAfterProgramWrite() {
+    FIsFoundDevice = false;
+    Q_EMIT StatusChanged();
+    tmGetParams.start();
+}

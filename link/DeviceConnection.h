@@ -50,6 +50,8 @@ public:
     void SetPortScope(TPortScope AScope) { FPortScope = AScope; }
     // Probes exactly these ports instead of the machine's list (empty: the machine's list).
     void SetSearchPorts(const QStringList& APorts) { FSearchPorts = APorts; }
+    // The ports a search would probe now (the loader search takes the same).
+    QStringList SearchPortList() const { return PortsToSearch(); }
 
     // ---- state
     TScenario& Scenario() { return *FScenario; }
@@ -92,6 +94,12 @@ public:
     void StartPortSearch();
     void StopPortSearch();
     void PortAnswer(const QString& APort);
+
+    // The program transfer takes the line: polling, the exchange, the queued operation and
+    // the search stop, the port closes and the device counts as not found.
+    void ReleaseForProgramWrite();
+    // After the transfer: the device (running its new program) is looked for or polled again.
+    void ResumeAfterProgramWrite();
 
     void StopPolling() { tmGetParams.stop(); }
     void StartPolling() { tmGetParams.start(); }

@@ -168,8 +168,8 @@ void TestDictionary::multiLineEntries() {
     QCOMPARE(DictShown(dtBadPasswordWriteQuestion), U(u"Bad password!\nTo write settings in the device?"));
     QCOMPARE(DictShown(dtNoAnswer), U(u"No answer"));
 
-    // No text other than the multi-line ones holds a line break at all.
-    for (int I = 0; I < dtCount; ++I) {
+    // No text of the fixed table other than the multi-line ones holds a line break at all.
+    for (int I = 0; I < dtFixedCount; ++I) {
         const auto Id = TTextId(I);
         if (Id == dtSaveChangesQuestion || Id == dtBadPasswordWriteQuestion)
             continue;

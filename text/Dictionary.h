@@ -146,6 +146,12 @@ enum TTextId : int {
     dtPortBusy,                      // %1 port name
     dtPortOther,                     // %1 port name, %2 system text
     dtLogFolderMoved,                // %1 folder
+    dtProgramFileBad,                // %1 file, %2 reason
+    dtProgramFileSize,               // %1 size in bytes
+    dtBackupBeforeProgram,
+    dtBackupReadFailed,
+    dtRestoreAfterProgram,           // %1 project file
+    dtNotRegularFile,
     dtCount
 };
 

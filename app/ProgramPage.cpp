@@ -1,0 +1,184 @@
+#include "ProgramPage.h"
+
+#include "ConfigFiles.h"
+#include "Dictionary.h"
+#include "MainWindow.h"
+#include "ProgramFile.h"
+#include "Trans.h"
+#include "UiServices.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kProgramFilter = "Binary file (*.bin);;Any file (*.*)";
+
+QString BackupFileName(const QDateTime& ANow) {
+    return ANow.toString(QStringLiteral("'backup-'yyMMddHHmmss'.bin'"));
+}
+} // namespace
+
+TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent), FWindow(AWindow) {
+    setObjectName("tsUpdateProg");
+    beFileName = new QLineEdit(this);
+    beFileName->setObjectName("beFileName");
+    beFileName->setReadOnly(true);
+    FBrowse = new QToolButton(this);
+    FBrowse->setText(QStringLiteral("…"));
+    FBrowse->setObjectName("beFileNameButton");
+    connect(FBrowse, &QToolButton::clicked, this, &TProgramPage::BrowseCommand);
+    btWriteProgramm = new QPushButton(tr("Записать программу в Tarvel"), this);
+    btWriteProgramm->setObjectName("btWriteProgramm");
+    btWriteProgramm->setToolTip(tr("Записать программу в Tarvel"));
+    btWriteProgramm->setEnabled(false);
+    connect(btWriteProgramm, &QPushButton::clicked, this, &TProgramPage::WriteProgramCommand);
+
+    auto* FileRow = new QHBoxLayout;
+    FileRow->addWidget(beFileName, 1);
+    FileRow->addWidget(FBrowse);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addLayout(FileRow);
+    Layout->addWidget(btWriteProgramm, 0, Qt::AlignLeft);
+    Layout->addStretch();
+
+    // The device answers again after its restart: time to offer the configuration back.
+    connect(&FWindow.Connection(), &TDeviceConnection::CurrentParamsRead, this, &TProgramPage::OfferRestore,
+            Qt::QueuedConnection);
+    connect(
+        &FWindow.Connection(), &TDeviceConnection::Finished, this,
+        [this](TMyAction AAction, TFinishResult AResult) {
+            // A read runs as a chain: settings, labels, program name.
+            const bool ReadChain = AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
+            if (FAwaitingBackupRead && ReadChain && (AResult != frOk || AAction == aProgName))
+                BackupReadFinished(AResult == frOk);
+        },
+        Qt::QueuedConnection);
+}
+
+void TProgramPage::BrowseCommand() {
+    const QString Path = FWindow.Ui().OpenFileName(this, tr("Открыть программу"),
+                                                   FFileName.isEmpty() ? QDir::homePath() : FFileName,
+                                                   QString::fromLatin1(kProgramFilter));
+    if (Path.isEmpty())
+        return;
+    beFileName->setText(Path);
+    LoadProgramFile(Path);
+}
+
+bool TProgramPage::LoadProgramFile(const QString& APath) {
+    QByteArray Data;
+    QString Reason;
+    if (!ReadProgramFile(APath, &Data, &Reason)) {
+        FWindow.Ui().Critical(this, Dict(dtError),
+                              Dict(dtProgramFileBad).arg(QDir::toNativeSeparators(APath), Reason));
+        return false;
+    }
+    FProgram = Data;
+    FFileName = APath;
+    SetProgFileSize(int(Data.size()));
+    FWindow.ShowOutcome(
+        QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
+    return true;
+}
+
+void TProgramPage::SetProgFileSize(int ASize) {
+    if (ASize == FProgFileSize)
+        return;
+    FProgFileSize = ASize;
+    btWriteProgramm->setEnabled(true);
+}
+
+void TProgramPage::WriteProgramCommand() {
+    if (!FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), DictShown(dtWriteProgramQuestion),
+                              QMessageBox::Question))
+        return;
+    // The file's current content is what goes to the device; if it cannot be read now the
+    // command stops rather than sending an older copy.
+    if (FFileName.isEmpty() || !LoadProgramFile(FFileName))
+        return;
+    OfferBackupThenTransfer();
+}
+
+void TProgramPage::OfferBackupThenTransfer() {
+    FBackupPath.clear();
+    if (FWindow.Connection().IsFoundDevice() &&
+        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), DictShown(dtBackupBeforeProgram),
+                             QMessageBox::Question)) {
+        FAwaitingBackupRead = true;
+        FWindow.Connection().StartReadSettings();
+        return;
+    }
+    RunTransfer();
+}
+
+void TProgramPage::BackupReadFinished(bool AOk) {
+    FAwaitingBackupRead = false;
+    if (AOk) {
+        const QString Proposed =
+            QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
+        const QString Path = FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
+                                                       QString::fromLatin1(kProgramFilter));
+        if (!Path.isEmpty()) {
+            const TModelResult Result = SaveProjectFile(FWindow.Configuration(), Path);
+            if (Result.Ok())
+                FBackupPath = Path;
+            else
+                FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
+        }
+    }
+    if (FBackupPath.isEmpty() && !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption),
+                                                       DictShown(dtBackupReadFailed), QMessageBox::Warning))
+        return;
+    RunTransfer();
+}
+
+void TProgramPage::RunTransfer() {
+    TDeviceConnection& Connection = FWindow.Connection();
+    FWindow.HidePageBars();
+    Connection.ReleaseForProgramWrite();
+
+    TTransferOptions Options;
+    Options.Ports = FWindow.AutoDetectAction()->isChecked() ? Connection.SearchPortList()
+                                                            : QStringList{Connection.Port().PortName()};
+    Options.Log = FWindow.DebugLog() ? &Connection.Scenario().Log() : nullptr;
+    TfrmTrans Window(
+        FProgram, Options,
+        [this](const QString& AText) { FWindow.Ui().Information(this, Dict(dtInformation), AText); },
+        &FWindow);
+    connect(&Window.Transfer(), &TProgramTransfer::MainStatus, &FWindow, &TfmMain::StatusMessage);
+    connect(&Window.Transfer(), &TProgramTransfer::PortAnswered, &FWindow,
+            [this](const QString& APort) { FWindow.PortPanel()->setText(APort); });
+    connect(
+        &Window.Transfer(), &TProgramTransfer::PortProblem, &FWindow,
+        [this](const QString& AText) { FWindow.Ui().Information(this, Dict(dtInformation), AText); },
+        Qt::QueuedConnection);
+    if (Window.Start() && Window.Transfer().Transmission())
+        FWindow.Ui().RunDialog(&Window);
+    const bool Ok = Window.Ended() && Window.End() == TTransferEnd::Ok;
+    Connection.ResumeAfterProgramWrite();
+    FAwaitingRestore = Ok && !FBackupPath.isEmpty();
+    Q_EMIT TransferEnded(Ok);
+}
+
+void TProgramPage::OfferRestore() {
+    if (!FAwaitingRestore)
+        return;
+    FAwaitingRestore = false;
+    if (!FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption),
+                              DictShown(dtRestoreAfterProgram).arg(QDir::toNativeSeparators(FBackupPath)),
+                              QMessageBox::Question))
+        return;
+    const TModelResult Result = OpenProjectFile(FWindow.Configuration(), FBackupPath);
+    if (!Result.Ok()) {
+        FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
+        return;
+    }
+    FWindow.Connection().StartWriteSettings();
+}

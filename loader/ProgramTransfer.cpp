@@ -1,0 +1,230 @@
+#include "ProgramTransfer.h"
+
+#include "Dictionary.h"
+#include "ExchangeLog.h"
+#include "Packet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr uint8_t kCodeBlock = 0x02;
+constexpr uint8_t kCodeCheckSum = 0x03;
+
+QString Text(TTextId AId) {
+    return Dict(AId, CurrentLang());
+}
+} // namespace
+
+TProgramTransfer::TProgramTransfer(const QByteArray& AProgram, const TTransferOptions& AOptions,
+                                   QObject* AParent)
+    : QObject(AParent), FProgram(AProgram), FOptions(AOptions) {
+    TimerSendTimeout.setSingleShot(true);
+    TimerSendTimeout.setInterval(FOptions.ReplyTimeoutMs);
+    connect(&TimerSendTimeout, &QTimer::timeout, this, &TProgramTransfer::SendTimeout);
+}
+
+TProgramTransfer::~TProgramTransfer() {
+    FTransmission = false;
+    TimerSendTimeout.stop();
+    // The framer goes before the port it reads, the workers (and their ports) last.
+    FRSPack.reset();
+    StopLoaderSearch();
+}
+
+uint16_t TProgramTransfer::ProgramCheckSum(const QByteArray& AProgram) {
+    uint16_t Sum = 0;
+    for (char Byte : AProgram)
+        Sum = uint16_t(Sum + uint8_t(Byte));
+    return Sum;
+}
+
+TPacket TProgramTransfer::BlockPacket(const QByteArray& AProgram, int AOffset, uint8_t AUnit) {
+    QByteArray Block(kBlockSize, char(0xFF));
+    const int Count = std::clamp(int(AProgram.size()) - AOffset, 0, kBlockSize);
+    std::copy_n(AProgram.constData() + AOffset, Count, Block.data());
+    return MakePacket(kCodeBlock, uint16_t(AOffset), Block, AUnit);
+}
+
+TPacket TProgramTransfer::CheckSumPacket(const QByteArray& AProgram, uint8_t AUnit) {
+    const uint16_t Sum = ProgramCheckSum(AProgram);
+    QByteArray Data;
+    Data.append(char(Sum & 0xFF));
+    Data.append(char(Sum >> 8));
+    return MakePacket(kCodeCheckSum, 0, Data, AUnit);
+}
+
+int TProgramTransfer::ProgressPercent(int ATotal, int ADone) {
+    if (ATotal <= 0)
+        return 0;
+    return std::clamp(int(std::nearbyint(100.0 / ATotal * ADone)), 0, 100);
+}
+
+bool TProgramTransfer::Start() {
+    if (!ProgramSizeValid(FProgram.size()))
+        return false;
+    FCurrentSend = 0;
+    Q_EMIT StatusText(Text(dtSendInitPackets));
+    Q_EMIT MainStatus(QString());
+    FScenary = TFileScenary::scnStart;
+    FTransmission = true;
+    StartLoaderSearch();
+    return true;
+}
+
+void TProgramTransfer::StartLoaderSearch() {
+    StopLoaderSearch();
+    for (const QString& Name : FOptions.Ports) {
+        auto Worker = std::make_unique<TStartWrite>(Name, FOptions.NumberDevice);
+        TStartWrite* Raw = Worker.get();
+        Raw->SetOnPortAnswer([this](TSerialPort* APort) { LoaderAnswer(APort); });
+        connect(Raw, &TStartWrite::OpenFailed, this, [this, Raw] {
+            if (Raw->OpenError() == TPortError::Permission && !FPermissionShown) {
+                FPermissionShown = true;
+                Q_EMIT PortProblem(Raw->OpenErrorText());
+            }
+        });
+        FWorkers.push_back(std::move(Worker));
+    }
+}
+
+void TProgramTransfer::StopLoaderSearch() {
+    for (auto& Worker : FWorkers)
+        Worker->Terminate();
+    FWorkers.clear();
+}
+
+void TProgramTransfer::LoaderAnswer(TSerialPort* AComPort) {
+    if (!FTransmission || ComPort1)
+        return;
+    ComPort1 = AComPort;
+    FAnsweredPort = AComPort->PortName();
+    // Every other worker stops now and closes its port; the answering one only stops
+    // sending, keeping its port open for the transfer.
+    for (auto It = FWorkers.begin(); It != FWorkers.end();) {
+        if ((*It)->ComPort() == AComPort) {
+            (*It)->HandOver();
+            ++It;
+        } else {
+            It = FWorkers.erase(It);
+        }
+    }
+    // A second loader answer already on its way must not reach the transfer.
+    AComPort->Read(AComPort->BytesAvailable());
+    FRSPack = std::make_unique<TRSPack>(AComPort);
+    FRSPack->SetOnReceiveData(
+        [this](const uint8_t* ABuffer, uint32_t ALength) { ReceivePacket(ABuffer, int(ALength)); });
+    FRSPack->SetOnSendData(
+        [this](const uint8_t* ABuffer, uint32_t ALength) { LogFrame(true, ABuffer, int(ALength)); });
+    connect(AComPort, &TSerialPort::Lost, this, [this] {
+        if (FTransmission)
+            End(TTransferEnd::PortLost, ComPort1 ? ComPort1->ErrorText() : QString());
+    });
+    Q_EMIT PortAnswered(FAnsweredPort);
+    if (FOptions.Log)
+        FOptions.Log->Add(QStringLiteral("Port answer: ") + FAnsweredPort);
+    FScenary = TFileScenary::scnTransmit;
+    SendBlock();
+    Q_EMIT MainStatus(Text(dtProgramming));
+    Q_EMIT StatusText(Text(dtProgramming));
+}
+
+void TProgramTransfer::SendBlock() {
+    const int Offset = FCurrentSend;
+    FCurrentSend += kBlockSize;
+    FDataFull = FCurrentSend >= int(FProgram.size());
+    ShowProgress(int(FProgram.size()), FCurrentSend);
+    SendFrame(BlockPacket(FProgram, Offset, FOptions.NumberDevice));
+}
+
+void TProgramTransfer::SendCheckSum() {
+    FDataFull = true;
+    SendFrame(CheckSumPacket(FProgram, FOptions.NumberDevice));
+}
+
+void TProgramTransfer::SendFrame(const TPacket& APacket) {
+    TimerSendTimeout.start();
+    // A failed write is left to the reply time-out, which repeats the frame.
+    FRSPack->SendPacket(APacket);
+}
+
+void TProgramTransfer::ReceivePacket(const uint8_t* ABuffer, int ALength) {
+    if (!FTransmission)
+        return;
+    LogFrame(false, ABuffer, ALength);
+    if (!CheckPacketSum(ABuffer, ALength)) {
+        Q_EMIT StatusText(QStringLiteral("Error CS!"));
+        if (FOptions.Log)
+            FOptions.Log->Add(QStringLiteral("Error CS!"));
+        return;
+    }
+    WriteReply(DataToPacket(ABuffer, ALength));
+}
+
+void TProgramTransfer::WriteReply(const TPacket& APacket) {
+    const bool Accepted = (APacket.FCode == kCodeBlock && APacket.FNumberUnit == FOptions.NumberDevice) ||
+                          APacket.FCode == kCodeCheckSum;
+    if (!Accepted)
+        return;
+    FRepeatSendData = 0;
+    TimerSendTimeout.stop();
+    if (FScenary == TFileScenary::scnTransmit && !FDataFull)
+        return SendBlock();
+    FCurrentSend = 0;
+    if (FScenary == TFileScenary::scnTransmit) {
+        FScenary = TFileScenary::scnCkSum;
+        SendCheckSum();
+    } else if (FScenary == TFileScenary::scnCkSum) {
+        FScenary = TFileScenary::scnDone;
+        Q_EMIT MainStatus(Text(dtProgramWritten));
+        End(TTransferEnd::Ok, QString());
+    }
+}
+
+void TProgramTransfer::SendTimeout() {
+    if (!FTransmission)
+        return;
+    ++FRepeatSendData;
+    if (FRepeatSendData >= 2) {
+        FRepeatSendData = 0;
+        FCurrentSend = 0;
+        ShowProgress(0, 0);
+        const bool CheckSum = FScenary == TFileScenary::scnCkSum;
+        End(CheckSum ? TTransferEnd::NoCrcAnswer : TTransferEnd::NoAnswer,
+            Text(CheckSum ? dtNoCrcAnswer : dtNoAnswer));
+        return;
+    }
+    FCurrentSend = std::max(0, FCurrentSend - kBlockSize);
+    if (FScenary == TFileScenary::scnCkSum)
+        SendCheckSum();
+    else
+        SendBlock();
+}
+
+void TProgramTransfer::Abort() {
+    if (!FTransmission)
+        return;
+    ShowProgress(0, 0);
+    Q_EMIT MainStatus(Text(dtProgrammingBroken));
+    End(TTransferEnd::Aborted, QString());
+}
+
+void TProgramTransfer::Close() {
+    if (FTransmission)
+        End(TTransferEnd::Closed, QString());
+}
+
+void TProgramTransfer::ShowProgress(int ATotal, int ADone) {
+    Q_EMIT Progress(ProgressPercent(ATotal, ADone));
+}
+
+void TProgramTransfer::End(TTransferEnd AEnd, const QString& AMessage) {
+    FTransmission = false;
+    TimerSendTimeout.stop();
+    Q_EMIT Finished(AEnd, AMessage);
+}
+
+void TProgramTransfer::LogFrame(bool ASent, const uint8_t* AFrame, int ALength) {
+    if (FOptions.Log)
+        FOptions.Log->AddFrame(ASent ? TExchangeLog::dirSent : TExchangeLog::dirReceived, AFrame, ALength);
+}

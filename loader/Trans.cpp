@@ -1,0 +1,83 @@
+#include "Trans.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOptions, TInform AInform,
+                     QWidget* AOwner)
+    : QDialog(AOwner), FTransfer(std::make_unique<TProgramTransfer>(AProgram, AOptions)),
+      FInform(std::move(AInform)) {
+    setWindowTitle(tr("Обмен"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(384, 98);
+
+    lbStatus = new QLabel(this);
+    lbStatus->setAlignment(Qt::AlignCenter);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setRange(0, 100);
+    pbProgress->setValue(0);
+    bbStop = new QPushButton(tr("Прервать"), this);
+    connect(bbStop, &QPushButton::clicked, this, &TfrmTrans::reject);
+
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(bbStop);
+    Buttons->addStretch();
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(lbStatus);
+    Layout->addWidget(pbProgress);
+    Layout->addLayout(Buttons);
+
+    connect(FTransfer.get(), &TProgramTransfer::StatusText, lbStatus, &QLabel::setText);
+    connect(FTransfer.get(), &TProgramTransfer::Progress, pbProgress, &QProgressBar::setValue);
+    // Queued: the transfer ends inside the port's ready-read or its reply timer, and the
+    // end may show a box.
+    connect(FTransfer.get(), &TProgramTransfer::Finished, this, &TfrmTrans::TransferFinished,
+            Qt::QueuedConnection);
+}
+
+TfrmTrans::~TfrmTrans() = default;
+
+bool TfrmTrans::Start() {
+    return FTransfer->Start();
+}
+
+void TfrmTrans::reject() {
+    if (!FEnded)
+        FTransfer->Abort();
+    QDialog::reject();
+}
+
+void TfrmTrans::closeEvent(QCloseEvent* AEvent) {
+    // The title bar's close ends the transfer without the interrupted text.
+    FTransfer->Close();
+    QDialog::closeEvent(AEvent);
+}
+
+void TfrmTrans::TransferFinished(TTransferEnd AEnd, const QString& AMessage) {
+    if (FEnded)
+        return;
+    FEnded = true;
+    FEnd = AEnd;
+    switch (AEnd) {
+    case TTransferEnd::Ok:
+        accept();
+        return;
+    case TTransferEnd::NoAnswer:
+    case TTransferEnd::NoCrcAnswer:
+    case TTransferEnd::PortLost:
+        if (FInform && !AMessage.isEmpty())
+            FInform(AMessage);
+        QDialog::reject();
+        return;
+    case TTransferEnd::Aborted:
+    case TTransferEnd::Closed:
+        QDialog::reject();
+        return;
+    }
+}

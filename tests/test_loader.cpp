@@ -1,0 +1,282 @@
+// Program replacement: the loader-entry request, blocks and checksum as bytes, and whole
+// transfers on the wire against the simulated device and a scripted one.
+#include "Dictionary.h"
+#include "ProgramTransfer.h"
+#include "ScriptedDevice.h"
+#include "SimHost.h"
+#include "StartWrite.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray Program(int ASize) {
+    QByteArray Result(ASize, '\0');
+    for (int I = 0; I < ASize; ++I)
+        Result[I] = char((I * 7 + 3) & 0xFF);
+    return Result;
+}
+
+// A transfer with its outcome collected.
+struct TRun {
+    TProgramTransfer Transfer;
+    QList<TTransferEnd> Ends;
+    QStringList Messages;
+    QStringList Statuses;
+    QStringList MainStatuses;
+    QList<int> Progress;
+
+    TRun(const QByteArray& AProgram, const QStringList& APorts, int ATimeoutMs = 400)
+        : Transfer(AProgram, TTransferOptions{APorts, ATimeoutMs, 0, nullptr}) {
+        QObject::connect(&Transfer, &TProgramTransfer::Finished,
+                         [this](TTransferEnd AEnd, const QString& AText) {
+                             Ends << AEnd;
+                             Messages << AText;
+                         });
+        QObject::connect(&Transfer, &TProgramTransfer::StatusText,
+                         [this](const QString& S) { Statuses << S; });
+        QObject::connect(&Transfer, &TProgramTransfer::MainStatus,
+                         [this](const QString& S) { MainStatuses << S; });
+        QObject::connect(&Transfer, &TProgramTransfer::Progress, [this](int P) { Progress << P; });
+    }
+    bool WaitEnd(int AMs = 20000) {
+        return QTest::qWaitFor([this] { return !Ends.isEmpty(); }, AMs);
+    }
+};
+
+} // namespace
+
+class TestLoader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SetCurrentLang(lRus); }
+
+    void requestAndAnswerRule() {
+        QCOMPARE(TStartWrite::RequestFrame(0), Hex("D106000100000001"));
+        QCOMPARE(TStartWrite::RequestFrame(0xFF), Hex("D106FF0100000000"));
+        const QByteArray AnyCode = Hex("D1050007000007");
+        const QByteArray Longer = Hex("D106000100000001");
+        QVERIFY(TStartWrite::IsAnswer(reinterpret_cast<const uint8_t*>(AnyCode.data()), 7));
+        QVERIFY(!TStartWrite::IsAnswer(reinterpret_cast<const uint8_t*>(Longer.data()), 8));
+        QVERIFY(!TStartWrite::IsAnswer(reinterpret_cast<const uint8_t*>(AnyCode.data()), 6));
+    }
+
+    void blocksAndCheckSum_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("programBytes");
+        QTest::newRow("300: first") << 300 << 0 << Hex("D1850002 0000") << 128;
+        QTest::newRow("300: third, padded") << 300 << 256 << Hex("D1850002 0001") << 44;
+        QTest::newRow("128: one block") << 128 << 0 << Hex("D1850002 0000") << 128;
+        QTest::newRow("65535: last at 65408") << 65535 << 65408 << Hex("D1850002 80FF") << 127;
+    }
+    void blocksAndCheckSum() {
+        QFETCH(int, size);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, head);
+        QFETCH(int, programBytes);
+        const QByteArray Prog = Program(size);
+        const QByteArray Frame = PacketToData(TProgramTransfer::BlockPacket(Prog, offset));
+        QCOMPARE(Frame.size(), 135);
+        QCOMPARE(Frame.left(6), head);
+        QCOMPARE(Frame.mid(6, programBytes), Prog.mid(offset, programBytes));
+        QCOMPARE(Frame.mid(6 + programBytes, 128 - programBytes), QByteArray(128 - programBytes, char(0xFF)));
+        QVERIFY(CheckPacketSum(Frame));
+    }
+
+    void checkSumFrameCoversTheProgramOnly() {
+        // 0x01 + 0x02 + 0xFF = 0x0102; padding never counts.
+        const QByteArray Frame = PacketToData(TProgramTransfer::CheckSumPacket(Hex("0102FF")));
+        QCOMPARE(Frame, Hex("D107000300000201 06"));
+        QByteArray Big(65535, char(0xFF));
+        QCOMPARE(TProgramTransfer::ProgramCheckSum(Big), uint16_t((65535u * 255u) & 0xFFFF));
+    }
+
+    void progressIsRoundedAndNeverAbove100() {
+        QCOMPARE(TProgramTransfer::ProgressPercent(0, 128), 0);
+        QCOMPARE(TProgramTransfer::ProgressPercent(300, 128), 43);
+        QCOMPARE(TProgramTransfer::ProgressPercent(300, 384), 100);
+        QCOMPARE(TProgramTransfer::ProgressPercent(200, 1), 0); // 0.5 to even
+    }
+
+    void badSizesStartNothing_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("65536") << 65536;
+        QTest::newRow("70000") << 70000;
+    }
+    void badSizesStartNothing() {
+        QFETCH(int, size);
+        TScriptedDevice Device;
+        QVERIFY(Device.IsValid());
+        TRun Run(QByteArray(size, 'x'), {Device.PortPath()});
+        QVERIFY(!Run.Transfer.Start());
+        QCOMPARE(Run.Transfer.SearchWorkerCount(), 0);
+        QTest::qWait(250);
+        QVERIFY(Device.Requests().isEmpty());
+    }
+
+    void wholeTransferReplacesTheSimulatedProgram() {
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QByteArray Prog = Program(300);
+        // A missing port beside the device does not hold the search up.
+        TRun Run(Prog, {QStringLiteral("/dev/tarvel-no-such-port"), Host.DevicePath()});
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Run.Transfer.AnsweredPort(), Host.DevicePath());
+        QCOMPARE(Run.Statuses.first(), QStringLiteral("Посылка пакетов согласования"));
+        QVERIFY(Run.Statuses.contains(QStringLiteral("Программирование")));
+        QCOMPARE(Run.MainStatuses.last(), QStringLiteral("Программа записана"));
+        QCOMPARE(Run.Progress, (QList<int>{43, 85, 100}));
+    }
+
+    void repliesLostOrDamagedAreSentAgain_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::newRow("block reply lost once") << "drop" << 2;
+        QTest::newRow("checksum reply lost once") << "drop" << 3;
+        QTest::newRow("block reply with a bad sum") << "badsum" << 2;
+    }
+    void repliesLostOrDamagedAreSentAgain() {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        TSimFaults Faults;
+        TCodeFault& Fault = fault == "drop" ? Faults.Drop : Faults.BadSum;
+        Fault.Code = code;
+        Fault.Once = true;
+        Host.SetFaults(Faults);
+        const QByteArray Prog = Program(200);
+        TRun Run(Prog, {Host.DevicePath()});
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Run.Statuses.contains(QStringLiteral("Error CS!")), fault == "badsum");
+    }
+
+    void twoLossesInARowGiveUp_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blocks") << 2 << int(TTransferEnd::NoAnswer) << "Нет ответа от устройства";
+        QTest::newRow("checksum") << 3 << int(TTransferEnd::NoCrcAnswer)
+                                  << "Нет подтверждения контрольной суммы";
+    }
+    void twoLossesInARowGiveUp() {
+        QFETCH(int, code);
+        QFETCH(int, end);
+        QFETCH(QString, message);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        TSimFaults Faults;
+        Faults.Drop.Code = code;
+        Host.SetFaults(Faults);
+        TRun Run(Program(300), {Host.DevicePath()});
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd(end)});
+        QCOMPARE(Run.Messages.first(), message);
+        QCOMPARE(Run.Progress.last(), 0);
+        QVERIFY(!Run.Transfer.Transmission());
+    }
+
+    // The scripted device answers the loader at once, confirms blocks by the rule under test
+    // and counts what was sent.
+    void replyRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("code 3 mid-transfer advances") << "code3";
+        QTest::newRow("unit other than 0 is ignored, block resent") << "unit";
+    }
+    void replyRules() {
+        QFETCH(QString, rule);
+        TScriptedDevice Device;
+        QVERIFY(Device.IsValid());
+        int BlockRequests = 0;
+        Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
+            if (ARequest.FCode == 0x01)
+                return Reply(0x01, 0);
+            if (ARequest.FCode == 0x02) {
+                ++BlockRequests;
+                if (rule == "code3" && BlockRequests == 1)
+                    return Reply(0x03, 0);
+                if (rule == "unit" && BlockRequests == 1)
+                    return PacketToData(MakePacket(0x02, 0, {}, 1));
+                return Reply(0x02, 0);
+            }
+            return Reply(0x03, 0);
+        });
+        TRun Run(Program(300), {Device.PortPath()}, 300);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QList<int> Codes;
+        QList<int> Addresses;
+        for (const QByteArray& Frame : Device.Requests()) {
+            const TPacket Packet = DataToPacket(Frame);
+            if (Packet.FCode != 0x01) {
+                Codes << Packet.FCode;
+                Addresses << Packet.FAddrTo;
+            }
+        }
+        if (rule == "code3") {
+            // The code-3 reply to the first block counts as its confirmation and moves the
+            // transfer on: the remaining blocks go, then the checksum.
+            QCOMPARE(Codes, (QList<int>{2, 2, 2, 3}));
+            QCOMPARE(Addresses, (QList<int>{0, 128, 256, 0}));
+        } else {
+            QCOMPARE(Codes, (QList<int>{2, 2, 2, 2, 3}));
+            QCOMPARE(Addresses, (QList<int>{0, 0, 128, 256, 0}));
+        }
+    }
+
+    void secondLoaderAnswerNeverReachesTheTransfer() {
+        TScriptedDevice Device;
+        QVERIFY(Device.IsValid());
+        Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
+            if (ARequest.FCode == 0x01)
+                return Reply(0x01, 0) + Reply(0x01, 0); // an echo of the answer
+            return ARequest.FCode == 0x02 ? Reply(0x02, 0) : Reply(0x03, 0);
+        });
+        TRun Run(Program(300), {Device.PortPath()}, 300);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        int Blocks = 0;
+        for (const QByteArray& Frame : Device.Requests())
+            Blocks += DataToPacket(Frame).FCode == 0x02;
+        QCOMPARE(Blocks, 3);
+    }
+
+    void abortSendsNothingMore() {
+        TScriptedDevice Device;
+        QVERIFY(Device.IsValid());
+        TProgramTransfer* Transfer = nullptr;
+        Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
+            if (ARequest.FCode == 0x01)
+                return Reply(0x01, 0);
+            if (ARequest.FCode == 0x02 && ARequest.FAddrTo == 128)
+                Transfer->Abort(); // the installer presses "Прервать" with a block in flight
+            return Reply(0x02, 0);
+        });
+        TRun Run(Program(1000), {Device.PortPath()}, 300);
+        Transfer = &Run.Transfer;
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Aborted});
+        QCOMPARE(Run.MainStatuses.last(), QStringLiteral("Прграммирование прервано"));
+        const int Sent = int(Device.Requests().size());
+        QTest::qWait(800);
+        QCOMPARE(int(Device.Requests().size()), Sent);
+    }
+};
+
+QTEST_MAIN(TestLoader)
+#include "test_loader.moc"
