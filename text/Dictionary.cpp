@@ -335,6 +335,11 @@ const char* const kTexts[][3] = {
     {"Папка программы недоступна для записи; файлы сохраняются в %1",
      "The program folder is not writable; files are saved in %1",
      "The program folder is not writable; files are saved in %1"},
+    // 134: dtPortLost
+    {"Порт %1 пропал: устройство отключено", "Port %1 is gone: the device was disconnected",
+     "Port %1 is gone: the device was disconnected"},
+    // 135: dtExchangeStopped
+    {"Обмен прерван", "Exchange stopped", "Exchange stopped"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");
