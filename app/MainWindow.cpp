@@ -131,17 +131,17 @@ void TfmMain::CreateMenus() {
     mnuComPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     mnuComPort->addItems({"COM1", "COM2", "COM3", "COM4"});
     MenuControl(mnuCOMParam, QString::fromUtf8("COM Порт"), mnuComPort);
-    connect(mnuComPort, &QComboBox::activated, this, [this] {
-        // The port chosen is the port used, unless a search decides.
-        if (!FConnection->Searching())
-            ApplyPortSettings();
-    });
+    connect(mnuComPort, &QComboBox::activated, this, &TfmMain::UseChosenPort);
 
     mnuAutoDetect = mnuCOMParam->addAction(QString::fromUtf8("Автоопределение порта"));
     mnuAutoDetect->setObjectName("mnuAutoDetect");
     mnuAutoDetect->setCheckable(true);
     mnuAutoDetect->setChecked(true);
     connect(mnuAutoDetect, &QAction::toggled, this, [this](bool on) { FConnection->SetAutoDetect(on); });
+    // Only the installer's click, not the preferences restoring the button.
+    connect(mnuAutoDetect, &QAction::triggered, this, &TfmMain::AutoDetectSwitched);
+    mnuCOMParam->setObjectName("mnuCOMParam");
+    connect(mnuCOMParam, &QMenu::aboutToShow, this, &TfmMain::RefreshPortCombo);
     // The journal page has no tab of its own until this shows it.
     mnuEdit->addAction(tr("Журнал ошибок"), this, &TfmMain::ShowJournalPage)->setObjectName("mnuShowJournal");
 
@@ -333,7 +333,12 @@ void TfmMain::ConnectConfiguration() {
 }
 
 void TfmMain::DecodeConfigRead() {
-    ShowResult(FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize));
+    const TModelResult result =
+        FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize);
+    // Inside the port's ready-read: the boxes wait for the event loop.
+    if (!result.Errors.isEmpty() || !result.Warnings.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, result] { ShowResult(result); }, Qt::QueuedConnection);
 }
 
 void TfmMain::ShowResult(const TModelResult& AResult) {
@@ -457,7 +462,7 @@ void TfmMain::ConnectConnection() {
             mnuComPort->setCurrentIndex(index);
         RefreshStatusColour();
     });
-    connect(c, &TDeviceConnection::PortProblem, this, &TfmMain::ShowPortProblem);
+    connect(c, &TDeviceConnection::PortProblem, this, &TfmMain::ShowPortProblem, Qt::QueuedConnection);
     connect(c, &TDeviceConnection::CurrentParamsRead, FLiveParams, &TLiveParamsPanel::ShowCurrentParams);
 }
 
@@ -467,6 +472,20 @@ void TfmMain::FillPortCombo(const QStringList& APorts) {
     mnuComPort->addItems(APorts);
     const int index = mnuComPort->findText(current);
     mnuComPort->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void TfmMain::RefreshPortCombo() {
+    // With automatic detection on, the search keeps the list.
+    if (mnuAutoDetect->isChecked())
+        return;
+    QStringList ports = SerialPortNames(FOptions.PortScope);
+    if (ports.isEmpty())
+        return;
+    // The port in use stays chosen, also while it is missing from the list.
+    const QString current = mnuComPort->currentText();
+    if (!current.isEmpty() && !ports.contains(current))
+        ports << current;
+    FillPortCombo(ports);
 }
 
 // ---- status ---------------------------------------------------------------------------------
@@ -486,14 +505,37 @@ void TfmMain::ShowPortProblem(const QString& AText) {
 
 // ---- port settings and preferences -----------------------------------------------------------
 
-void TfmMain::ApplyPortSettings() {
+qint32 TfmMain::ChosenBaud() const {
     bool ok = false;
-    int baud = mnuBaudRate->currentText().toInt(&ok);
-    if (!ok || !kBaudRates.contains(mnuBaudRate->currentText()))
-        baud = 9600;
-    FConnection->ApplyPortSettings(mnuComPort->currentText(), baud);
+    const int baud = mnuBaudRate->currentText().toInt(&ok);
+    return ok && kBaudRates.contains(mnuBaudRate->currentText()) ? baud : 9600;
+}
+
+void TfmMain::ApplyPortSettings() {
+    FConnection->ApplyPortSettings(mnuComPort->currentText(), ChosenBaud());
     if (!mnuAutoDetect->isChecked())
         FPortPanel->setText(mnuComPort->currentText());
+}
+
+void TfmMain::UseChosenPort() {
+    if (!FShown || FClosed) {
+        ApplyPortSettings();
+        return;
+    }
+    // Whatever runs is stopped first; the chosen port is polled at once.
+    FConnection->UsePort(mnuComPort->currentText(), ChosenBaud());
+    FPortPanel->setText(mnuComPort->currentText());
+}
+
+void TfmMain::AutoDetectSwitched(bool AOn) {
+    if (!FShown || FClosed)
+        return;
+    if (!AOn) {
+        UseChosenPort();
+        return;
+    }
+    FPortPanel->setText(QStringLiteral("????"));
+    FConnection->SearchNow();
 }
 
 void TfmMain::RestorePreferences() {

@@ -104,7 +104,13 @@ private:
     void SavePreferences();
     void FirstShow();
     void ApplyPortSettings();
+    qint32 ChosenBaud() const;
+    // The installer's port choices; each takes effect at once.
+    void UseChosenPort();
+    void AutoDetectSwitched(bool AOn);
     void FillPortCombo(const QStringList& APorts);
+    // Enumerates the ports again when the exchange parameters open (detection off).
+    void RefreshPortCombo();
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
     void CreateToolBars();

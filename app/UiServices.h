@@ -1,5 +1,10 @@
 // Message boxes and file dialogs behind one small interface, so that a window built in a
 // test never blocks on a dialog.
+//
+// Every call here runs a nested event loop. Never call one from a slot reached from a port's
+// ready-read, a link timer or a walk over a container (the device connection's signals are
+// such slots): post it to the event loop instead. See the rule in link/DeviceConnection.h;
+// tests/NestedBoxUi.h makes a box opened in the wrong place fail the window tests.
 #pragma once
 
 #include <QDialog>

@@ -117,8 +117,7 @@ void SettingsReadRatio(bool AQuick) {
         result = r;
         loop.quit();
     });
-    std::vector<double> ratios;
-    double lastMs = 0, lastWire = 0;
+    std::vector<double> ratios, times, wires;
     const int rounds = AQuick ? 3 : 11;
     for (int r = 0; r < rounds; ++r) {
         wireBytes = 0;
@@ -134,13 +133,14 @@ void SettingsReadRatio(bool AQuick) {
             std::printf("settings read failed\n");
             return;
         }
-        lastMs = ms;
-        lastWire = WireMs(wireBytes);
-        ratios.push_back(ms / lastWire);
+        const double wire = WireMs(wireBytes);
+        times.push_back(ms);
+        wires.push_back(wire);
+        ratios.push_back(ms / wire);
     }
-    std::printf("settings read (4 blocks, labels, name) at 57600 baud: %.1f ms for %.1f ms of wire time: "
-                "ratio %.3f (goal <= 1.10)\n",
-                lastMs, lastWire, Median(ratios));
+    std::printf("settings read (4 blocks, labels, name) at 57600 baud, median of %d: %.1f ms for %.1f ms "
+                "of wire time: ratio %.3f (goal <= 1.10)\n",
+                rounds, Median(times), Median(wires), Median(ratios));
 }
 
 void PollRate(bool AQuick) {

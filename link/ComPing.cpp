@@ -6,6 +6,8 @@ TComPing::TComPing(const QString& APort, QObject* AParent) : QObject(AParent), F
     FCommPort.SetPortName(APort);
     FCommPort.SetBaudRate(TSerialPort::kDefaultBaud);
     FCommPort.SetRxCharHandler([this](int count) { ReceiveData(count); }, this);
+    // An unplugged adapter ends the prober; the search puts a new one on the name.
+    connect(&FCommPort, &TSerialPort::Lost, this, &TComPing::End);
     FSendTimer.setInterval(kProbeIntervalMs);
     connect(&FSendTimer, &QTimer::timeout, this, &TComPing::SendProbe);
     FTimer.setInterval(kReceiveTimeoutMs);

@@ -29,6 +29,8 @@ public:
     void Terminate();
     // The prober has stopped probing (asked to, or its port failed).
     bool Finished() const { return FFinished; }
+    // Asked to stop (as opposed to ended on its own: port missing, refused or gone).
+    bool Terminated() const { return FTerminated; }
     QString PortName() const { return FPortName; }
     TPortError OpenError() const { return FOpenError; }
     QString OpenErrorText() const { return FOpenErrorText; }

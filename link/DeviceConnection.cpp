@@ -34,6 +34,25 @@ void TDeviceConnection::ApplyPortSettings(const QString& APortName, qint32 ABaud
     ComPort1.SetBaudRate(ABaud);
 }
 
+void TDeviceConnection::UsePort(const QString& APortName, qint32 ABaud) {
+    StopPortSearch();
+    FScenario->Abort(Dict(dtExchangeStopped));
+    ApplyPortSettings(APortName, ABaud);
+    // A queued command needs a device known to answer; its starter would drop it anyway, and
+    // the chosen port is tried first.
+    if (!FIsFoundDevice)
+        FNextCommand = aNone;
+    PollStep();
+}
+
+void TDeviceConnection::SearchNow() {
+    FScenario->Abort(Dict(dtExchangeStopped));
+    // Where the device answers is to be found out again.
+    FIsFoundDevice = false;
+    Q_EMIT StatusChanged();
+    StartPortSearch();
+}
+
 void TDeviceConnection::Begin() {
     if (FAutoDetect)
         StartPortSearch();
@@ -81,8 +100,6 @@ void TDeviceConnection::ScenarioFinished(TMyAction AMyAction, TFinishResult AFin
         FIsFoundDevice = true;
     if (AFinishResult == frError && ComPort1.LastError() != TPortError::None && !ComPort1.IsOpen())
         ReportOpenProblem(ComPort1.LastError(), ComPort1.ErrorText());
-    // Re-armed first, so that whatever a view does with the data the loop goes on.
-    tmGetParams.start();
     Q_EMIT StatusChanged();
     if (AFinishResult == frOk) {
         switch (AMyAction) {
@@ -103,6 +120,9 @@ void TDeviceConnection::ScenarioFinished(TMyAction AMyAction, TFinishResult AFin
             break;
         }
     }
+    // Armed only after the data was handed on: no poll may overwrite the buffer or take the
+    // port before the decoders are through.
+    tmGetParams.start();
     Q_EMIT Finished(AMyAction, AFinishResult);
 }
 
@@ -222,19 +242,33 @@ void TDeviceConnection::StartPortSearch() {
 }
 
 void TDeviceConnection::AddSearchWorkers(const QStringList& APorts) {
-    for (const QString& name : APorts) {
-        auto worker = std::make_unique<TComPing>(name);
-        worker->SetOnPortAnswer([this](const QString& port) { PortAnswer(port); });
-        PortList.emplace_back(name, std::move(worker));
-    }
+    for (const QString& name : APorts)
+        PortList.emplace_back(name, NewProber(name));
+}
+
+std::unique_ptr<TComPing> TDeviceConnection::NewProber(const QString& APort) {
+    auto prober = std::make_unique<TComPing>(APort);
+    prober->SetOnPortAnswer([this](const QString& port) { PortAnswer(port); });
+    return prober;
 }
 
 void TDeviceConnection::RescanPorts() {
-    // An adapter plugged in (or a simulator started) after the search began is probed too.
     if (PortList.empty() || FIsFoundDevice) {
         FRescanTimer.stop();
         return;
     }
+    // Nothing in this walk may return to the event loop; what it finds is delivered after it.
+    QString problem;
+    for (auto& [name, prober] : PortList) {
+        if (problem.isEmpty() && prober->OpenError() == TPortError::Permission)
+            problem = prober->OpenErrorText();
+        // A prober that ended on its own (port missing, refused or unplugged) is replaced, so
+        // that a device back under the same name (a replugged adapter, a restarted simulator)
+        // is probed again.
+        if (prober->Finished() && !prober->Terminated())
+            prober = NewProber(name);
+    }
+    // An adapter plugged in (or a simulator started) after the search began is probed too.
     QStringList fresh;
     const QStringList ports = PortsToSearch();
     for (const QString& name : ports) {
@@ -243,13 +277,12 @@ void TDeviceConnection::RescanPorts() {
         if (!known)
             fresh << name;
     }
-    for (const auto& entry : PortList)
-        if (entry.second->OpenError() == TPortError::Permission)
-            ReportOpenProblem(TPortError::Permission, entry.second->OpenErrorText());
-    if (fresh.isEmpty())
-        return;
-    Q_EMIT PortListChanged(ports);
-    AddSearchWorkers(fresh);
+    if (!fresh.isEmpty()) {
+        AddSearchWorkers(fresh);
+        Q_EMIT PortListChanged(ports);
+    }
+    if (!problem.isEmpty())
+        ReportOpenProblem(TPortError::Permission, problem);
 }
 
 QStringList TDeviceConnection::PortsToSearch() const {
@@ -269,19 +302,22 @@ void TDeviceConnection::PortAnswer(const QString& APort) {
     ComPort1.Close();
     ComPort1.SetPortName(APort);
     FIsFoundDevice = true;
-    Q_EMIT PortFound(APort);
     FScenario->Log().Add(QStringLiteral("Port answer: ") + APort);
     for (auto& entry : PortList)
         entry.second->Terminate(); // released at the next tick
     FRescanTimer.stop();
     tmGetParams.start();
+    // Last: the search is in a settled state whatever the listeners do.
+    Q_EMIT PortFound(APort);
 }
 
 void TDeviceConnection::ReportOpenProblem(TPortError AError, const QString& AText) {
     if (AError != TPortError::Permission || FPermissionShown)
         return;
     FPermissionShown = true;
-    Q_EMIT PortProblem(AText);
+    // Raised inside the search or a finish; the listener may well show a box.
+    QMetaObject::invokeMethod(
+        this, [this, AText] { Q_EMIT PortProblem(AText); }, Qt::QueuedConnection);
 }
 
 void TDeviceConnection::ReleaseForProgramWrite() {

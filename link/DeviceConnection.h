@@ -2,6 +2,18 @@
 // program run — the serial port, the engine, the exchange buffer, the polling timer, the
 // one-slot queue of operations, the found-device flag and the port search. The window, the
 // command-line program and the tests each own one and listen to its signals.
+//
+// RE-ENTRANCY RULE, for every listener now and later. The signals below are emitted from
+// inside a port's ready-read, a link timer or a walk over the prober list. A slot reached
+// from them never opens a message box or a dialog and never runs an event loop of its own
+// (no exec(), no processEvents, no waiting). A nested loop there holds back every later
+// reply of that port (Qt does not deliver ready-read again while one is being handled), so
+// polls time out and the device is marked lost although it answers, and it lets timers end
+// the search and destroy the probers that the caller is still walking over. A message for
+// the installer is handed to the window queued (Qt::QueuedConnection or
+// QMetaObject::invokeMethod with Qt::QueuedConnection) or collected and shown after the
+// exchange. Code here that walks the prober list calls nothing that may return to the event
+// loop, and delivers what it found after the walk. PortProblem is always delivered queued.
 #pragma once
 
 #include "Actions.h"
@@ -46,6 +58,14 @@ public:
     int TimeoutSeconds() const { return FScenario->Timeout(); }
     // Closes the port and takes the name and speed for the next exchange.
     void ApplyPortSettings(const QString& APortName, qint32 ABaud);
+    // The installer chose a port (or turned automatic detection off): a search or an exchange
+    // in progress is stopped first (the exchange ends at once with "Обмен прерван"), then the
+    // port is polled at once. With automatic detection on, a port that does not answer
+    // leads back to the search.
+    void UsePort(const QString& APortName, qint32 ABaud);
+    // The installer turned automatic detection on: an exchange in progress is stopped and a
+    // search starts at once.
+    void SearchNow();
     // Which ports the search probes (tests and the window in a test see only simulators).
     void SetPortScope(TPortScope AScope) { FPortScope = AScope; }
     // Probes exactly these ports instead of the machine's list (empty: the machine's list).
@@ -110,7 +130,8 @@ Q_SIGNALS:
     void StatusChanged();
     void PortListChanged(const QStringList& APorts);
     void PortFound(const QString& APort);
-    // A port could not be opened for a reason the installer can fix (shown once).
+    // A port could not be opened for a reason the installer can fix (shown once). Always
+    // delivered from the event loop, never from inside the search.
     void PortProblem(const QString& AText);
     // Successful reads, their data in the buffer.
     void CurrentParamsRead(const QByteArray& ARecord);
@@ -118,7 +139,8 @@ Q_SIGNALS:
     void ScopeRead(TMyAction AAction);
     // A capture starts: the old picture is no longer valid.
     void ScopeReset();
-    // Every finish, after the state above was stored.
+    // Every finish, after the state above was stored, the data handed on and the polling
+    // timer armed again (a listener may stop it or start another operation).
     void Finished(TMyAction AAction, TFinishResult AResult);
 
 private:
@@ -128,6 +150,8 @@ private:
     void PollStep();
     void ScenarioFinished(TMyAction AMyAction, TFinishResult AFinishResult);
     void AddSearchWorkers(const QStringList& APorts);
+    std::unique_ptr<TComPing> NewProber(const QString& APort);
+    void StopExchange();
     void RescanPorts();
     void ReportOpenProblem(TPortError AError, const QString& AText);
     QStringList PortsToSearch() const;

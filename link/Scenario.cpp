@@ -42,6 +42,9 @@ TScenario::TScenario(TSerialPort* AComPort, TExchangeBuffer* ABuffer, QObject* A
     connect(&TimerSendTimeout, &QTimer::timeout, this, &TScenario::ResponseTimeout);
     FRSPack->SetOnReceiveData([this](const uint8_t* f, uint32_t n) { PacketReceived(f, n); });
     FRSPack->SetOnSendData([this](const uint8_t* f, uint32_t n) { PacketSent(f, n); });
+    // Queued: the port reports the loss from inside its own read or write, and a write that
+    // fails that way inside Start is already reported by Start itself.
+    connect(AComPort, &TSerialPort::Lost, this, &TScenario::PortLost, Qt::QueuedConnection);
 }
 
 TScenario::~TScenario() {
@@ -77,6 +80,23 @@ void TScenario::Stop() {
     FTransmission = false;
     TimerSendTimeout.stop();
     DoProgress(0, 0);
+}
+
+void TScenario::Abort(const QString& AText) {
+    if (!FTransmission)
+        return;
+    Stop();
+    FRepeatSendData = 0;
+    FCurrentSend = 0;
+    DoStatusMessage(AText);
+    Q_EMIT OnFinish(FMyAction, frError);
+}
+
+void TScenario::PortLost() {
+    // A port open again by now is a new line; its exchange is not the one that was cut.
+    if (FComPort->IsOpen())
+        return;
+    Abort(Dict(dtPortLost).arg(FComPort->PortName()));
 }
 
 bool TScenario::SendFirstRequest() {

@@ -31,6 +31,9 @@ public:
 
     void Start(TMyAction AAction);
     void Stop();
+    // Ends a running exchange at once: the port is closed, AText is the status message and
+    // the finish reports frError. Nothing happens when no exchange runs.
+    void Abort(const QString& AText);
 
     // Response time-out in whole seconds.
     void SetTimeout(int ASeconds);
@@ -85,6 +88,7 @@ private:
     void PacketReceived(const uint8_t* AFrame, uint32_t ALength);
     void PacketSent(const uint8_t* AFrame, uint32_t ALength);
     void ResponseTimeout();
+    void PortLost();
 
     void WriteBlockReply(const TPacket& APacket);
     void ReadBlockReply(const TPacket& APacket);

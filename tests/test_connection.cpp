@@ -3,10 +3,14 @@
 #include "ComPing.h"
 #include "DeviceConnection.h"
 #include "Dictionary.h"
+#include "ForbiddenPort.h"
+#include "PoisonOnFree.h"
 #include "PortList.h"
 #include "PtyPair.h"
 #include "SimHost.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +46,10 @@ private Q_SLOTS:
     void queueKeepsOnlyTheLastCommand();
     void pollingLoopShowsResults();
     void loopSurvivesUnplugAndReplug();
+    void portProblemListenerMayRunAnEventLoop();
+    void endedProberIsReplacedAtTheNextRescan_data();
+    void endedProberIsReplacedAtTheNextRescan();
+    void portGoneMidExchangeIsReportedAtOnce();
 };
 
 void TestConnection::initTestCase() {
@@ -251,6 +259,98 @@ void TestConnection::loopSurvivesUnplugAndReplug() {
     QTRY_VERIFY_WITH_TIMEOUT(records.count() > before + 1, 6000);
     QVERIFY(connection.IsFoundDevice());
     QCOMPARE(connection.Port().PortName(), host->DevicePath());
+    connection.Shutdown();
+}
+
+// A listener of PortProblem that runs an event loop (as a modal box does) while a device
+// answers and the search is taken down: the search must not read probers that are gone.
+void TestConnection::portProblemListenerMayRunAnEventLoop() {
+    TForbiddenPort forbidden;
+    if (!forbidden.IsValid())
+        QSKIP("this process cannot be refused a port");
+    auto host = StartedHost();
+    QVERIFY(host);
+    host->SetLatencyMs(1500);
+    TDeviceConnection connection;
+    // The forbidden port comes first, so that the walk has more to read after it.
+    connection.SetSearchPorts({forbidden.Path(), host->DevicePath()});
+    QStringList problems;
+    QSignalSpy found(&connection, &TDeviceConnection::PortFound);
+    connect(&connection, &TDeviceConnection::PortProblem, [&](const QString& text) {
+        problems << text;
+        QTest::qWait(1000);
+    });
+    QSignalSpy records(&connection, &TDeviceConnection::CurrentParamsRead);
+    connection.StartPortSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty(), 6000);
+    QCOMPARE(found.first().first().toString(), host->DevicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(records.count() >= 1, 8000);
+    QCOMPARE(problems, QStringList{Dict(dtPortPermission).arg(forbidden.Path())});
+    connection.Shutdown();
+}
+
+// A port whose prober has ended (the device was silent, then unplugged, or the port was not
+// there yet) is probed again when a device appears under the same name.
+void TestConnection::endedProberIsReplacedAtTheNextRescan_data() {
+    QTest::addColumn<bool>("silentFirst");
+    QTest::newRow("silent device unplugged, then a device under the same name") << true;
+    QTest::newRow("port missing at first, then there") << false;
+}
+
+void TestConnection::endedProberIsReplacedAtTheNextRescan() {
+    QFETCH(bool, silentFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A stable name like /dev/ttyUSB0, which a replugged adapter gets again.
+    const QString name = dir.filePath("ttyUSB0");
+    TPtyPair silent;
+    QVERIFY(silent.IsValid());
+    if (silentFirst)
+        QVERIFY(QFile::link(silent.SlavePath(), name));
+    auto host = StartedHost();
+    QVERIFY(host);
+    TDeviceConnection connection;
+    connection.SetSearchPorts({name});
+    QSignalSpy found(&connection, &TDeviceConnection::PortFound);
+    connection.StartPortSearch();
+    if (silentFirst) {
+        QVERIFY(!silent.Read(7).isEmpty()); // probed, never answered
+        silent.Hangup();
+    }
+    QTest::qWait(1300); // the prober has ended and a rescan has passed
+    QVERIFY(found.isEmpty());
+    QFile::remove(name);
+    QVERIFY(QFile::link(host->DevicePath(), name));
+    QVERIFY(found.wait(4000));
+    QCOMPARE(found.first().first().toString(), name);
+    connection.Shutdown();
+}
+
+void TestConnection::portGoneMidExchangeIsReportedAtOnce() {
+    auto host = StartedHost();
+    QVERIFY(host);
+    host->SetLatencyMs(1000);
+    const QString path = host->DevicePath();
+    TDeviceConnection connection;
+    connection.SetAutoDetect(false);
+    connection.SetTimeoutSeconds(3);
+    connection.ApplyPortSettings(path, 57600);
+    QSignalSpy finished(&connection, &TDeviceConnection::Finished);
+    QSignalSpy status(&connection, &TDeviceConnection::StatusMessage);
+    connection.Begin();
+    QTRY_VERIFY(connection.Scenario().Transmission());
+    QTest::qWait(200); // the request is on the line, its reply far off
+    status.clear();
+    QElapsedTimer clock;
+    clock.start();
+    host->Unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 8000);
+    // Two reply time-outs would be 6 s.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.first().at(1).value<TFinishResult>(), frError);
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.first().first().toString(), Dict(dtPortLost).arg(path));
+    QVERIFY(!connection.IsFoundDevice());
     connection.Shutdown();
 }
 

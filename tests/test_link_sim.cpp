@@ -227,7 +227,8 @@ void TestLinkSim::unplugMidTransfer() {
     const TFinish f = rig.Run(aRead, 511);
     QCOMPARE(f.result, frError);
     QCOMPARE(f.action, aRead);
-    QCOMPARE(rig.statuses.last(), Dict(dtNoAnswer));
+    // Said as it is, at once, not as a device that stopped answering.
+    QCOMPARE(rig.statuses.last(), Dict(dtPortLost).arg(rig.port.PortName()));
     QCOMPARE(lost.count(), 1);
     QVERIFY(!rig.port.IsOpen());
     // Nothing is left running: a later start on the vanished port fails cleanly.

@@ -2,8 +2,11 @@
 // preferences, and the polling loop against the simulated device.
 #include "AppPaths.h"
 #include "Dictionary.h"
+#include "ForbiddenPort.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
+#include "NestedBoxUi.h"
+#include "PoisonOnFree.h"
 #include "PtyPair.h"
 #include "SimHost.h"
 #include "StatusText.h"
@@ -11,9 +14,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,10 +66,42 @@ private Q_SLOTS:
     void debugSwitchIsTheFirstArgument();
     void preferencesAreRestoredAndClamped();
     void windowFindsAndPollsTheDevice();
+    void portProblemBoxDuringTheSearch();
+    void searchEndsWhenTheInstallerDecides_data();
+    void searchEndsWhenTheInstallerDecides();
+    void choosingAPortStopsTheRunningExchange();
+    void turningDetectionOnSearchesAtOnce();
+    void portListIsReadAgainWhenTheMenuOpens();
 
 private:
+    TMainWindowOptions Options(TUiServices* AUi, const QString& APrefs);
+    void WritePrefs(const QString& APrefs, bool AAutoDetect, int APortIndex = 0, int ATimeout = 3);
+
     QTemporaryDir FDir;
+    int FCase = 0;
 };
+
+TMainWindowOptions TestMainWindow::Options(TUiServices* AUi, const QString& APrefs) {
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath(APrefs + QString::number(++FCase) + ".ini");
+    options.Ui = AUi;
+    return options;
+}
+
+void TestMainWindow::WritePrefs(const QString& AFile, bool AAutoDetect, int APortIndex, int ATimeout) {
+    QSettings ini(AFile, QSettings::IniFormat);
+    ini.setValue("fmMain/mnuAutoDetect.Down", AAutoDetect ? "TRUE" : "FALSE");
+    ini.setValue("fmMain/mnuComPort.ItemIndex", APortIndex);
+    ini.setValue("fmMain/Timeout", ATimeout);
+}
+
+namespace {
+// The request of a poll (with its password field), as opposed to the 7-byte probe.
+bool HasPollRequest(const QByteArray& ABytes) {
+    return ABytes.contains(Hex("D10D0020"));
+}
+} // namespace
 
 void TestMainWindow::initTestCase() {
     QVERIFY(FDir.isValid());
@@ -235,6 +273,149 @@ void TestMainWindow::windowFindsAndPollsTheDevice() {
     QVERIFY(!window.Connection().Scenario().Transmission());
     QVERIFY(!window.Connection().PollTimer().isActive());
     QVERIFY(ui.Shown.isEmpty());
+}
+
+// The box about a refused port is open while a device answers and the search is taken down.
+void TestMainWindow::portProblemBoxDuringTheSearch() {
+    TForbiddenPort forbidden;
+    if (!forbidden.IsValid())
+        QSKIP("this process cannot be refused a port");
+    TSimHost host;
+    QVERIFY(host.Start());
+    host.SetLatencyMs(1500);
+    TNestedBoxUi ui;
+    TfmMain window(Options(&ui, "problem"));
+    window.Connection().SetSearchPorts({forbidden.Path(), host.DevicePath()});
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.PortPanel()->text(), host.DevicePath(), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText()->Text(), Dict(dtReadCurrentParamDone), 8000);
+    QCOMPARE(ui.Shown, QStringList{Dict(dtPortPermission).arg(forbidden.Path())});
+    window.close();
+}
+
+// During a search, turning automatic detection off or choosing a port ends the search and
+// the chosen port is the one polled.
+void TestMainWindow::searchEndsWhenTheInstallerDecides_data() {
+    QTest::addColumn<bool>("chooseInCombo");
+    QTest::newRow("detection turned off") << false;
+    QTest::newRow("port chosen") << true;
+}
+
+void TestMainWindow::searchEndsWhenTheInstallerDecides() {
+    QFETCH(bool, chooseInCombo);
+    TPtyPair silent1, silent2;
+    QVERIFY(silent1.IsValid() && silent2.IsValid());
+    TNestedBoxUi ui;
+    TfmMain window(Options(&ui, "decide"));
+    window.Connection().SetSearchPorts({silent1.SlavePath(), silent2.SlavePath()});
+    window.show();
+    QVERIFY(window.Connection().Searching());
+    QVERIFY(!silent2.Read(7).isEmpty()); // probed
+    QComboBox* combo = window.PortCombo();
+    const int chosen = combo->findText(silent2.SlavePath());
+    QVERIFY(chosen >= 0);
+    combo->setCurrentIndex(chosen);
+    if (chooseInCombo)
+        Q_EMIT combo->activated(chosen);
+    else
+        window.AutoDetectAction()->trigger();
+    QVERIFY(!window.Connection().Searching());
+    QCOMPARE(window.Connection().Port().PortName(), silent2.SlavePath());
+    QCOMPARE(window.PortPanel()->text(), silent2.SlavePath());
+    QCOMPARE(window.AutoDetectAction()->isChecked(), chooseInCombo);
+    silent2.TakeAll();
+    QByteArray sent;
+    QTRY_VERIFY_WITH_TIMEOUT(HasPollRequest(sent += silent2.TakeAll()), 3000);
+    QVERIFY(ui.Shown.isEmpty());
+    window.close();
+}
+
+// An exchange in flight when another port is chosen ends at once; the next polls go to
+// the chosen port.
+void TestMainWindow::choosingAPortStopsTheRunningExchange() {
+    TSimHost first, second;
+    QVERIFY(first.Start() && first.Register());
+    QVERIFY(second.Start() && second.Register());
+    first.SetLatencyMs(2000);
+    const QStringList ports = SerialPortNames(TPortScope::SimulatorsOnly);
+    TNestedBoxUi ui;
+    TMainWindowOptions options = Options(&ui, "choose");
+    WritePrefs(options.PreferencesFile, false, int(ports.indexOf(first.DevicePath())), 3);
+    TfmMain window(options);
+    window.show();
+    QCOMPARE(window.Connection().Port().PortName(), first.DevicePath());
+    QSignalSpy requests(&first, &TSimHost::RequestReceived);
+    QVERIFY(requests.wait(2000));
+    QVERIFY(window.Connection().Scenario().Transmission());
+
+    QSignalSpy finished(&window.Connection(), &TDeviceConnection::Finished);
+    QElapsedTimer clock;
+    clock.start();
+    QComboBox* combo = window.PortCombo();
+    const int index = combo->findText(second.DevicePath());
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 8000);
+    // The reply time-out is 3 s; two of them would be 6 s.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.first().at(0).value<TMyAction>(), aReadCurrentParam);
+    QCOMPARE(finished.first().at(1).value<TFinishResult>(), frError);
+    QCOMPARE(window.Connection().Port().PortName(), second.DevicePath());
+    QCOMPARE(window.PortPanel()->text(), second.DevicePath());
+    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText()->Text(), Dict(dtReadCurrentParamDone), 3000);
+    QVERIFY(window.Connection().IsFoundDevice());
+    QVERIFY(ui.Shown.isEmpty());
+    window.close();
+}
+
+void TestMainWindow::turningDetectionOnSearchesAtOnce() {
+    TSimHost host;
+    QVERIFY(host.Start() && host.Register());
+    const QStringList ports = SerialPortNames(TPortScope::SimulatorsOnly);
+    TNestedBoxUi ui;
+    TMainWindowOptions options = Options(&ui, "on");
+    WritePrefs(options.PreferencesFile, false, int(ports.indexOf(host.DevicePath())), 1);
+    TfmMain window(options);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText()->Text(), Dict(dtReadCurrentParamDone), 3000);
+    QSignalSpy found(&window.Connection(), &TDeviceConnection::PortFound);
+    window.AutoDetectAction()->trigger();
+    QVERIFY(window.AutoDetectAction()->isChecked());
+    QVERIFY(window.Connection().Searching());
+    QVERIFY(found.wait(3000));
+    QCOMPARE(found.first().first().toString(), host.DevicePath());
+    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText()->Text(), Dict(dtReadCurrentParamDone), 3000);
+    window.close();
+}
+
+// With automatic detection off, an adapter plugged in after the start can be chosen.
+void TestMainWindow::portListIsReadAgainWhenTheMenuOpens() {
+    TSimHost first;
+    QVERIFY(first.Start() && first.Register());
+    TNestedBoxUi ui;
+    TMainWindowOptions options = Options(&ui, "menu");
+    WritePrefs(options.PreferencesFile, false, 0, 1);
+    TfmMain window(options);
+    window.show();
+    QComboBox* combo = window.PortCombo();
+    QCOMPARE(combo->currentText(), first.DevicePath());
+    auto* menu = window.findChild<QMenu*>("mnuCOMParam");
+    QVERIFY(menu);
+
+    TSimHost later;
+    QVERIFY(later.Start() && later.Register());
+    QCOMPARE(combo->findText(later.DevicePath()), -1);
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(combo->findText(later.DevicePath()) >= 0);
+    QCOMPARE(combo->currentText(), first.DevicePath());
+
+    // The port in use stays chosen even when it is no longer listed.
+    first.Unregister();
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(combo->currentText(), first.DevicePath());
+    QVERIFY(combo->findText(later.DevicePath()) >= 0);
+    QCOMPARE(window.Connection().Port().PortName(), first.DevicePath());
+    window.close();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,7 @@
 #include "Dictionary.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
+#include "NestedBoxUi.h"
 #include "SettingsFrame.h"
 #include "SimHost.h"
 #include "StatusText.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void projectSaveAndOpen();
     void lastStateComesBackAfterARestart();
     void lastStateThatCannotBeWrittenIsReported();
+    void boxAfterAReadHoldsNoReplyBack();
 
 private:
     QTemporaryDir FDir;
@@ -253,6 +257,56 @@ void TestWindowConfig::lastStateThatCannotBeWrittenIsReported() {
     TWindowRig rig(Prefs());
     rig.window->close();
     QCOMPARE(rig.ui.Messages.size(), 1);
+}
+
+// A read whose curve had to be repaired says so in a box. While the installer reads it the
+// device goes on answering: no poll may fail and the device is not searched for.
+void TestWindowConfig::boxAfterAReadHoldsNoReplyBack() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    // The engine-speed curve, its points never written.
+    QByteArray image = host.Model().Image();
+    image.replace(128, 384, QByteArray(384, char(0xFF)));
+    image[21] = 2;
+    host.Model().SetImage(image);
+    TNestedBoxUi ui;
+    ui.BoxMs = 0;
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = Prefs();
+    options.Ui = &ui;
+    {
+        QSettings ini(options.PreferencesFile, QSettings::IniFormat);
+        ini.setValue("fmMain/Timeout", 1);
+    }
+    TfmMain window(options);
+    window.Connection().SetSearchPorts({host.DevicePath()});
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.Connection().IsFoundDevice(), 5000);
+    QTRY_COMPARE(window.StatusText()->Text(), Dict(dtReadCurrentParamDone));
+
+    QList<QPair<TMyAction, TFinishResult>> finishes;
+    connect(&window.Connection(), &TDeviceConnection::Finished,
+            [&](TMyAction a, TFinishResult r) { finishes << qMakePair(a, r); });
+    QSignalSpy records(&window.Connection(), &TDeviceConnection::CurrentParamsRead);
+    int recordsAtOpen = -1, recordsAtClose = -1;
+    ui.OnBoxOpened = [&] { recordsAtOpen = int(records.count()); };
+    ui.OnBoxClosed = [&] { recordsAtClose = int(records.count()); };
+    window.ReadSettingsCommand();
+    // Longer than a poll's two reply time-outs.
+    ui.BoxMs = 2500;
+    QTRY_VERIFY_WITH_TIMEOUT(ui.Shown.size() == 2 && ui.OpenBoxes == 0, 10000);
+    QTest::qWait(300);
+    QVERIFY(ui.Shown[1].contains(QString::fromUtf8("Загружаемый график 2D Обороты")));
+    QCOMPARE(ui.MostOpenBoxes, 1);
+    QVERIFY(finishes.contains(qMakePair(aProgName, frOk)));
+    for (const auto& finish : finishes)
+        QVERIFY2(finish.second == frOk, qPrintable(QString::number(finish.first)));
+    QVERIFY(window.Connection().IsFoundDevice());
+    QVERIFY(!window.Connection().Searching());
+    // The polls went on while the box was open.
+    QVERIFY2(recordsAtClose - recordsAtOpen >= 3,
+             qPrintable(QStringLiteral("%1 %2").arg(recordsAtOpen).arg(recordsAtClose)));
 }
 
 QTEST_MAIN(TestWindowConfig)

@@ -146,6 +146,8 @@ enum TTextId : int {
     dtPortBusy,                      // %1 port name
     dtPortOther,                     // %1 port name, %2 system text
     dtLogFolderMoved,                // %1 folder
+    dtPortLost,                      // %1 port name
+    dtExchangeStopped,
     dtProgramFileBad,                // %1 file, %2 reason
     dtProgramFileSize,               // %1 size in bytes
     dtBackupBeforeProgram,
