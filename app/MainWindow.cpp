@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "FrameSurface.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
 #include "Scramble.h"
@@ -233,6 +234,7 @@ void TfmMain::CreateToolBars() {
     barTable->setMovable(false);
     barTable->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand)
         ->setObjectName("mnuNewTable");
+    CreateSurfacePage();
 
     // Reached by their short-cuts only.
     auto* acSaveCurrentTable = new QAction(QString::fromUtf8("Сохранить таблицу"), this);
@@ -264,6 +266,23 @@ void TfmMain::CreateToolBars() {
     ShowPageBars(pcPages->currentIndex());
 }
 
+// Page "3D Интерполяция" with its bar "3D График"; the frame recomputes the surface when shown.
+void TfmMain::CreateSurfacePage() {
+    QWidget* page = KindPage(kp3DChart);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frSurface = new TfrSurface(*FConfiguration, page);
+    layout->addWidget(frSurface);
+    connect(frSurface, &TfrSurface::StatusMessage, this, &TfmMain::StatusMessage);
+
+    bar3DChart = addToolBar(QString::fromUtf8("3D График"));
+    bar3DChart->setObjectName("bar3DChart");
+    bar3DChart->setMovable(false);
+    bar3DChart->addAction(frSurface->InterpolAction());
+    bar3DChart->addAction(frSurface->MoveToConfAction());
+    bar3DChart->addWidget(frSurface->MagnificationBox());
+}
+
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
     const bool settingsBar = page == tsSettings || page == KindPage(kpConfig) ||
@@ -272,6 +291,7 @@ void TfmMain::ShowPageBars(int AIndex) {
     barSettings->setVisible(settingsBar);
     barConfig->setVisible(page == KindPage(kpConfig));
     barTable->setVisible(page == KindPage(kpGrid));
+    bar3DChart->setVisible(page == KindPage(kp3DChart));
 }
 
 void TfmMain::ApplyChartKind(int AKind) {

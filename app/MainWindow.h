@@ -16,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QToolBar;
 class TfrSettings;
+class TfrSurface;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -44,6 +45,8 @@ public:
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
     TfrSettings* SettingsFrame() const { return frSettings1; }
+    TfrSurface* SurfaceFrame() const { return frSurface; }
+    QToolBar* SurfaceBar() const { return bar3DChart; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
     QToolBar* SettingsBar() const { return barSettings; }
 
@@ -86,6 +89,7 @@ private:
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
     void CreateToolBars();
+    void CreateSurfacePage();
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
@@ -123,6 +127,8 @@ private:
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;
+    QToolBar* bar3DChart = nullptr;
+    TfrSurface* frSurface = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;
