@@ -6,8 +6,8 @@
 
 namespace {
 // At magnification 1 the box in its starting view about fills the widget.
-constexpr double kFitWidth = 3.4;
-constexpr double kFitHeight = 2.2;
+constexpr double kFitWidth = 4.0;
+constexpr double kFitHeight = 2.6;
 constexpr double kNotch = 120;
 constexpr double kZoomPerNotch = 1.1;
 

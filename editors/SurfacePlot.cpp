@@ -83,12 +83,16 @@ void PaintAxis(QPainter& APainter, const TSurfaceProjection& AProjection, const 
     const double Span = std::abs(AAxis.ValueTo - AAxis.ValueFrom);
     if (Span <= 0 || !std::isfinite(Span))
         return;
-    const QLocale Locale;
+    QLocale Locale;
+    Locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const QFontMetrics Metrics = APainter.fontMetrics();
     const double Widest =
         std::max(Metrics.horizontalAdvance(Locale.toString(AAxis.ValueFrom, 'f', AAxis.Decimals)),
                  Metrics.horizontalAdvance(Locale.toString(AAxis.ValueTo, 'f', AAxis.Decimals)));
-    const double Step = TickStep(Span, Pixels, std::max(AAxis.MinTickPixels, Widest + 6));
+    // Neighbouring labels must not touch: what a label takes up along the axis as drawn.
+    const QPointF Along = Unit(To - From);
+    const double LabelRoom = std::abs(Along.x()) * Widest + std::abs(Along.y()) * Metrics.height() + 6;
+    const double Step = TickStep(Span, Pixels, std::max(AAxis.MinTickPixels, LabelRoom));
     const QPointF Middle = At(AProjection, Lerp(AAxis.From, AAxis.To, 0.5));
     const QPointF Outward = AAxis.Outward;
 
