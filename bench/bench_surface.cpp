@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -27,6 +28,13 @@ TTableValues SampleDraft(int ASetCells) {
         Table[size_t(CellIndex(Col, Row))] = {60 + (Col * 4 + Row * 6) % 120, 0, true};
     }
     return Table;
+}
+
+// Processor time of this thread: other work on a busy machine does not count.
+double CpuMs() {
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
 }
 
 struct TFigures {
@@ -50,21 +58,26 @@ void TurningFrames(const TSurfaceGrid& AGrid, QSize ASize, int AFrames, const QS
     Plot.resize(ASize);
     Plot.SetSurface(AGrid);
     QImage Image(ASize, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> Ms;
+    std::vector<double> Ms, Cpu;
     QElapsedTimer Timer;
     for (int Frame = 0; Frame < AFrames; ++Frame) {
         // Frame 0 is the starting view; then the view turns and tilts as under a dragging mouse.
         Plot.SetAngles(60 - (Frame % 40), 15 + Frame * 1.5);
+        const double CpuFrom = CpuMs();
         Timer.start();
         Plot.render(&Image);
         Ms.push_back(double(Timer.nsecsElapsed()) / 1e6);
+        Cpu.push_back(CpuMs() - CpuFrom);
         if (Frame == 0 && !ASave.isEmpty())
             Image.save(ASave);
     }
     const TFigures F = Summary(Ms);
-    std::printf("surface %4dx%-4d %d frames turning: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms "
-                "-> %.0f frames/s (goal: under 16 ms)\n",
-                ASize.width(), ASize.height(), AFrames, F.Mean, F.Median, F.P95, F.Max, 1000.0 / F.Mean);
+    const TFigures C = Summary(Cpu);
+    std::printf(
+        "surface %4dx%-4d %d frames turning: wall mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms "
+        "-> %.0f frames/s; processor mean %.2f ms, p95 %.2f ms (goal: under 16 ms)\n",
+        ASize.width(), ASize.height(), AFrames, F.Mean, F.Median, F.P95, F.Max, 1000.0 / F.Mean, C.Mean,
+        C.P95);
 }
 
 void InterpolationCost(int ASetCells, int ARuns) {

@@ -35,6 +35,13 @@ struct TAxis {
     QPointF Outward; // unit direction, on screen, from the edge to its labels
 };
 
+// One pixel wide whatever the transformation; also the raster engine's fast line path.
+QPen ThinPen(QRgb AColour) {
+    QPen Pen(QColor(AColour), 1);
+    Pen.setCosmetic(true);
+    return Pen;
+}
+
 double Length(QPointF APoint) {
     return std::hypot(APoint.x(), APoint.y());
 }
@@ -209,13 +216,13 @@ void TSurfacePlot::PaintBox(QPainter& APainter, const TSurfaceProjection& AProje
                 for (const TBoxPoint& Corner : FaceCorners(Axis, Side))
                     Face << At(AProjection, Corner);
                 const bool Floor = Axis == 2 && Side == 0;
-                APainter.setPen(QPen(QColor(kFrame), 1));
+                APainter.setPen(ThinPen(kFrame));
                 APainter.setBrush(QColor(Floor ? kLowFace : kHighFace));
                 APainter.drawPolygon(Face);
             }
         return;
     }
-    APainter.setPen(QPen(QColor(kHiddenLine), 1));
+    APainter.setPen(ThinPen(kHiddenLine));
     for (int Axis = 0; Axis < 3; ++Axis) {
         const int B = (Axis + 1) % 3;
         const int C = (Axis + 2) % 3;
@@ -243,7 +250,7 @@ void TSurfacePlot::PaintMesh(QPainter& APainter, const TSurfaceProjection& AProj
             Points[I] =
                 AProjection.Project(double(C) / (Cols - 1), double(R) / (Rows - 1), FHeights[I]).Point;
         }
-    APainter.setPen(QPen(QColor(kMesh), 1));
+    APainter.setPen(ThinPen(kMesh));
     for (int Quad : QuadPaintOrder(AProjection, FHeights, Cols, Rows)) {
         const int C = Quad / Rows;
         const int R = Quad % Rows;
