@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <limits>
+
 namespace {
 class TYesUi : public TUiServices {
 public:
@@ -192,6 +194,13 @@ void TestSurface::paintedPixels() {
     Image = Plot.grab().toImage();
     const QPointF Raised = Projection.Project(30.2 / 31, 10.2 / 11, 0.02).Point;
     QCOMPARE(PixelAt(Image, Raised), SurfaceColour(50).rgb() & 0xFFFFFF);
+
+    // The widest values a file can hold still paint, with the lowest at the floor.
+    Table[0].DTConf = std::numeric_limits<int32_t>::min();
+    Table[1].DTConf = std::numeric_limits<int32_t>::max();
+    Plot.SetSurface(PlainSurface(Table));
+    QCOMPARE(Plot.Surface().Range.Lo, double(std::numeric_limits<int32_t>::min()));
+    QVERIFY(!Plot.grab().toImage().isNull());
 }
 
 void TestSurface::dragTurnsTheView() {
