@@ -4,6 +4,7 @@
 #include "ConfigFiles.h"
 #include "Dictionary.h"
 #include "JournalFrame.h"
+#include "FrameSurface.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
@@ -246,6 +247,7 @@ void TfmMain::CreateToolBars() {
     barTable->setMovable(false);
     barTable->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand)
         ->setObjectName("mnuNewTable");
+    CreateSurfacePage();
 
     // Reached by their short-cuts only.
     auto* acSaveCurrentTable = new QAction(QString::fromUtf8("Сохранить таблицу"), this);
@@ -283,6 +285,23 @@ void TfmMain::HidePageBars() {
             Bar->setVisible(false);
 }
 
+// Page "3D Интерполяция" with its bar "3D График"; the frame recomputes the surface when shown.
+void TfmMain::CreateSurfacePage() {
+    QWidget* page = KindPage(kp3DChart);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frSurface = new TfrSurface(*FConfiguration, page);
+    layout->addWidget(frSurface);
+    connect(frSurface, &TfrSurface::StatusMessage, this, &TfmMain::StatusMessage);
+
+    bar3DChart = addToolBar(QString::fromUtf8("3D График"));
+    bar3DChart->setObjectName("bar3DChart");
+    bar3DChart->setMovable(false);
+    bar3DChart->addAction(frSurface->InterpolAction());
+    bar3DChart->addAction(frSurface->MoveToConfAction());
+    bar3DChart->addWidget(frSurface->MagnificationBox());
+}
+
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
     // The program page keeps the bars of the page before it.
@@ -294,6 +313,7 @@ void TfmMain::ShowPageBars(int AIndex) {
     barSettings->setVisible(settingsBar);
     barConfig->setVisible(page == KindPage(kpConfig));
     barTable->setVisible(page == KindPage(kpGrid));
+    bar3DChart->setVisible(page == KindPage(kp3DChart));
     if (!barXmel)
         return;
     barXmel->setVisible(page == tsOscillograf);

@@ -20,6 +20,7 @@ class QToolBar;
 class TfrSettings;
 class TfrOscillograf;
 class TfrJournal;
+class TfrSurface;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     TConfiguration& Configuration() { return *FConfiguration; }
     TfrSettings* SettingsFrame() const { return frSettings1; }
     TProgramPage* ProgramPage() const { return tsUpdateProg; }
+    TfrSurface* SurfaceFrame() const { return frSurface; }
+    QToolBar* SurfaceBar() const { return bar3DChart; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
     QToolBar* SettingsBar() const { return barSettings; }
 
@@ -117,6 +120,7 @@ private:
     void CreateMonitorPages();
     void CreateMonitorBars();
     void ConnectMonitors();
+    void CreateSurfacePage();
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
@@ -163,6 +167,8 @@ private:
     QToolBar* barPhoto = nullptr;
     QToolBar* barErrorCode = nullptr;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
+    QToolBar* bar3DChart = nullptr;
+    TfrSurface* frSurface = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

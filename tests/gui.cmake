@@ -1,3 +1,5 @@
 # Widget views, run offscreen: the settings grid.
 tarvel_add_test(test_settings_frame SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settings_frame.cpp LIBS tarvel_editors)
 tarvel_add_test(test_transfer_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_transfer_window.cpp LIBS tarvel_loaderui)
+# The 3D surface page, its plot and the road of the surface to the simulated device.
+tarvel_add_test(test_surface SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_surface.cpp LIBS tarvel_gui tarvel_sim)
