@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
 #include "Scramble.h"
@@ -201,6 +202,25 @@ void TfmMain::CreatePages() {
     }
     setCentralWidget(pcPages);
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::ShowPageBars);
+    CreateCurvePages();
+}
+
+void TfmMain::CreateCurvePages() {
+    for (TCurveKind kind : {ck1D, ck2DYelow, ck2DRound}) {
+        QWidget* page = FKindPages[size_t(kpSaveChart1D) + size_t(kind)];
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frLimitChart[size_t(kind)] = new TfrLimitChart(*FConfiguration, kind, page);
+        layout->addWidget(frLimitChart[size_t(kind)]);
+        connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, frLimitChart[size_t(kind)],
+                &TfrLimitChart::ShowCurrentPosition);
+    }
+    // What a successful write leaves in the device is the new base of the change marks.
+    connect(FConnection.get(), &TDeviceConnection::Finished, this,
+            [this](TMyAction action, TFinishResult result) {
+                if (action == aWrite && result == frOk)
+                    FConfiguration->MarkDeviceBaseline();
+            });
 }
 
 void TfmMain::CreateToolBars() {

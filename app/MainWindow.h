@@ -22,6 +22,7 @@ class QLabel;
 class QSpinBox;
 class QTabWidget;
 class TLiveParamsPanel;
+class TfrLimitChart;
 class TPreferences;
 class TStatusText;
 class TUiServices;
@@ -45,6 +46,7 @@ public:
     TConfiguration& Configuration() { return *FConfiguration; }
     TfrSettings* SettingsFrame() const { return frSettings1; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
+    TfrLimitChart* LimitChart(TCurveKind AKind) const { return frLimitChart[size_t(AKind)]; }
     QToolBar* SettingsBar() const { return barSettings; }
 
     // Commands of the bars (the window's buttons run these).
@@ -76,6 +78,7 @@ private:
     void CreateMenus();
     void CreateDock();
     void CreatePages();
+    void CreateCurvePages();
     void CreateStatusBar();
     void ConnectConnection();
     void RestorePreferences();
@@ -117,6 +120,7 @@ private:
     QWidget* tsSettings = nullptr;
     TfrSettings* frSettings1 = nullptr;
     std::array<QWidget*, kKindPageCount> FKindPages{};
+    std::array<TfrLimitChart*, kCurveCount> frLimitChart{};
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;
