@@ -128,6 +128,7 @@ TfrLimitChart::TfrLimitChart(TConfiguration& AConfiguration, TCurveKind AKind, Q
     Layout->addWidget(ChartLimit);
 
     SetupAxes();
+    SetupMarkArrows();
     SetupSeries();
     SetupMarks();
     connect(ChartLimit, &QCustomPlot::afterReplot, this, &TfrLimitChart::Replotted);
@@ -229,6 +230,18 @@ void TfrLimitChart::SetupSeries() {
         QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(Qt::black), QBrush(kLime), kSymbolSize));
 }
 
+void TfrLimitChart::SetupMarkArrows() {
+    // Made before the curve, so that the curve and its symbols cover the arrows' feet.
+    for (QCPItemLine*& Arrow : FXMarkArrows) {
+        Arrow = new QCPItemLine(ChartLimit);
+        Arrow->setClipToAxisRect(false);
+        Arrow->setPen(QPen(Qt::blue));
+        Arrow->end->setParentAnchor(Arrow->start);
+        Arrow->end->setType(QCPItemPosition::ptAbsolute);
+        Arrow->end->setCoords(0, -kMarkArrowLength);
+    }
+}
+
 void TfrLimitChart::SetupMarks() {
     const QFont Font = Bold(font());
     for (int I = 0; I < kCurvePointCount; ++I) {
@@ -246,15 +259,7 @@ void TfrLimitChart::SetupMarks() {
         YMark->setPadding(CurveYMarkPadding());
         YMark->setColor(kMaroon);
 
-        auto* Arrow = new QCPItemLine(ChartLimit);
-        Arrow->setClipToAxisRect(false);
-        Arrow->setPen(QPen(Qt::blue));
-        Arrow->end->setParentAnchor(Arrow->start);
-        Arrow->end->setType(QCPItemPosition::ptAbsolute);
-        Arrow->end->setCoords(0, -kMarkArrowLength);
-
         FXMarks[size_t(I)] = XMark;
-        FXMarkArrows[size_t(I)] = Arrow;
         SeriesLabelIN[size_t(I)] = YMark;
     }
 }

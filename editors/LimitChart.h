@@ -78,6 +78,7 @@ private:
 
     void SetupAxes();
     void SetupSeries();
+    void SetupMarkArrows();
     void SetupMarks();
     void CurveChanged();
     // Series, marks and change marks from the points; the selection marker on FMarkerIndex.
