@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 // The chart library's header uses Qt's keywords, which this project switches off.
@@ -107,11 +106,11 @@ protected:
         QCustomPlot::paintEvent(AEvent);
         if (!hasFocus())
             return;
+        // Drawn whatever the style does, which may show focus only after the Tab key: the
+        // arrows act on this chart.
         QPainter Painter(this);
-        QStyleOptionFocusRect Option;
-        Option.initFrom(this);
-        Option.rect = rect().adjusted(0, 0, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
+        Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        Painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
 private:

@@ -450,6 +450,18 @@ void TestLimitChart::cursorAndFocusFollowTheMouse() {
     QCOMPARE(Rig.Plot()->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(Rig.Plot(), Rig.PixelOf(58, 100));
     QCOMPARE(Rig.Plot()->cursor().shape(), Qt::PointingHandCursor);
+
+    // The focus shows as a dotted frame round the chart, whatever the way it came.
+    auto FramePixels = [&Rig] {
+        const QImage Image = Rig.Plot()->grab().toImage();
+        int Count = 0;
+        for (int X = 0; X < Image.width(); ++X)
+            Count += QColor(Image.pixel(X, 0)) == QColor(Qt::black);
+        return Count;
+    };
+    QVERIFY(FramePixels() > Rig.Plot()->width() / 4);
+    Rig.Plot()->clearFocus();
+    QCOMPARE(FramePixels(), 0);
 }
 
 void TestLimitChart::eachDragAndHeldKeyIsOneUndoStep() {
