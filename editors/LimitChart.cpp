@@ -329,6 +329,16 @@ void TfrLimitChart::showEvent(QShowEvent* AEvent) {
     }
 }
 
+void TfrLimitChart::changeEvent(QEvent* AEvent) {
+    QWidget::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::LanguageChange && AEvent->type() != QEvent::LocaleChange)
+        return;
+    ChartLimit->xAxis->setLabel(CurveXTitle(FKind));
+    ChartLimit->yAxis->setLabel(CurveYTitle());
+    RefreshCurve();
+    RequestReplot();
+}
+
 void TfrLimitChart::ShowCurrentPosition(const TMarkerRecord& AMarker) {
     SetCurrentPosition(CurrentPointOf(FKind, AMarker));
 }

@@ -72,6 +72,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    // Axis titles and marks follow a new language or locale.
+    void changeEvent(QEvent* AEvent) override;
 
 private:
     friend class TChartPlot;
