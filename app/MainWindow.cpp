@@ -5,6 +5,7 @@
 #include "Dictionary.h"
 #include "JournalFrame.h"
 #include "FrameSurface.h"
+#include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
@@ -215,6 +216,25 @@ void TfmMain::CreatePages() {
     }
     setCentralWidget(pcPages);
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::ShowPageBars);
+    CreateCurvePages();
+}
+
+void TfmMain::CreateCurvePages() {
+    for (TCurveKind kind : {ck1D, ck2DYelow, ck2DRound}) {
+        QWidget* page = FKindPages[size_t(kpSaveChart1D) + size_t(kind)];
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frLimitChart[size_t(kind)] = new TfrLimitChart(*FConfiguration, kind, page);
+        layout->addWidget(frLimitChart[size_t(kind)]);
+        connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, frLimitChart[size_t(kind)],
+                &TfrLimitChart::ShowCurrentPosition);
+    }
+    // What a successful write leaves in the device is the new base of the change marks.
+    connect(FConnection.get(), &TDeviceConnection::Finished, this,
+            [this](TMyAction action, TFinishResult result) {
+                if (action == aWrite && result == frOk)
+                    FConfiguration->MarkDeviceBaseline();
+            });
 }
 
 void TfmMain::CreateToolBars() {

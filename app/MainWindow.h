@@ -28,6 +28,7 @@ class QSpinBox;
 class QTabWidget;
 class TLiveParamsPanel;
 class TProgramPage;
+class TfrLimitChart;
 class TPreferences;
 class TStatusText;
 class TUiServices;
@@ -59,6 +60,7 @@ public:
     TfrSurface* SurfaceFrame() const { return frSurface; }
     QToolBar* SurfaceBar() const { return bar3DChart; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
+    TfrLimitChart* LimitChart(TCurveKind AKind) const { return frLimitChart[size_t(AKind)]; }
     QToolBar* SettingsBar() const { return barSettings; }
 
     // Commands of the bars (the window's buttons run these).
@@ -101,6 +103,7 @@ private:
     void CreateMenus();
     void CreateDock();
     void CreatePages();
+    void CreateCurvePages();
     void CreateStatusBar();
     void ConnectConnection();
     void RestorePreferences();
@@ -153,6 +156,7 @@ private:
     TfrSettings* frSettings1 = nullptr;
     std::array<QWidget*, kKindPageCount> FKindPages{};
     TProgramPage* tsUpdateProg = nullptr;
+    std::array<TfrLimitChart*, kCurveCount> frLimitChart{};
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;

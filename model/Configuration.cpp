@@ -113,6 +113,13 @@ bool TConfiguration::PointChangedSinceBaseline(TCurveKind AKind, int AIndex) con
     return Curve(AKind).Mas()[AIndex] != FBaselineCurves[AKind][AIndex];
 }
 
+void TConfiguration::SetShowChangeMarks(bool AShow) {
+    if (AShow == FShowChangeMarks)
+        return;
+    FShowChangeMarks = AShow;
+    Q_EMIT ShowChangeMarksChanged(AShow);
+}
+
 void TConfiguration::RecordAsOneStep(const QString& AText, const std::function<void()>& AChange) {
     std::array<TTableValues, 2> Tables{FDraft.TableValues(), FLoadable.TableValues()};
     std::array<TCurvePoints, kCurveCount> Curves{FCurve1D.Mas(), FCurve2DYelow.Mas(), FCurve2DRound.Mas()};

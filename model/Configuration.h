@@ -99,6 +99,9 @@ public:
     const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
     bool CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const;
     bool PointChangedSinceBaseline(TCurveKind AKind, int AIndex) const;
+    // Whether the views mark what differs from the baseline (one toggle for grids and charts).
+    bool ShowChangeMarks() const { return FShowChangeMarks; }
+    void SetShowChangeMarks(bool AShow);
     // Runs AChange and records whatever it did to the tables and curves as one undoable step.
     void RecordAsOneStep(const QString& AText, const std::function<void()>& AChange);
     // Every table and curve back to the baseline, as one undoable step.
@@ -112,6 +115,7 @@ Q_SIGNALS:
     void DeviceLabelsChanged(const QStringList& ALabels);
     // A new baseline was taken: change marks are recomputed.
     void BaselineChanged();
+    void ShowChangeMarksChanged(bool AShow);
     void ProgramNameChanged(const QString& AName);
     void CurveChanged(int ACurve);
     void TableChanged(int ATable, const QList<QPoint>& ACells);
@@ -136,6 +140,7 @@ private:
     int FLastMergeKey = 0;
     std::array<TTableValues, 2> FBaselineTables{};
     std::array<TCurvePoints, kCurveCount> FBaselineCurves{};
+    bool FShowChangeMarks = true;
 };
 
 // Curve-repair warning for loaded points ("from the device" / "from the file").

@@ -147,6 +147,9 @@ QString TLimitCurve::XText(double AValue) const {
         return QLocale().toString(AValue / 20, 'f', 2);
     if (FXMax == 128)
         return QString::number(qint64(std::nearbyint(AValue * 50 + 600)));
+    // A whole number is written out in full: a loaded X may be far beyond the axis.
+    if (AValue == std::trunc(AValue) && std::abs(AValue) < 1e15)
+        return QString::number(qint64(AValue));
     return QLocale().toString(AValue);
 }
 

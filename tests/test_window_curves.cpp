@@ -1,0 +1,176 @@
+// The curve pages of the window against the simulated device: the operating point reaches the
+// three charts, and a curve edited by keys and mouse goes to the device and comes back.
+#include "AppPaths.h"
+#include "Dictionary.h"
+#include "LimitChart.h"
+#include "LiveParamsPanel.h"
+#include "MainWindow.h"
+#include "SimHost.h"
+#include "StatusText.h"
+#include "UiServices.h"
+
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+class TYesUi : public TUiServices {
+public:
+    QStringList Messages;
+    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    bool Confirm(QWidget*, const QString&, const QString&, QMessageBox::Icon) override { return true; }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+struct TWindowRig {
+    TSimHost Host;
+    TYesUi Ui;
+    std::unique_ptr<TfmMain> Window;
+
+    explicit TWindowRig(const QString& APrefs) {
+        Host.Start();
+        TMainWindowOptions Options;
+        Options.PortScope = TPortScope::SimulatorsOnly;
+        Options.PreferencesFile = APrefs;
+        Options.Ui = &Ui;
+        Window = std::make_unique<TfmMain>(Options);
+        Window->Connection().SetSearchPorts({Host.DevicePath()});
+        Window->Connection().SetTimeoutSeconds(1);
+        Window->resize(1000, 640);
+        Window->show();
+    }
+    bool WaitFound() {
+        return QTest::qWaitFor([&] { return Window->Connection().IsFoundDevice(); }, 5000);
+    }
+    bool WaitStatus(TTextId AText) {
+        return QTest::qWaitFor([&] { return Window->StatusText()->Text() == Dict(AText); }, 6000);
+    }
+    TfrLimitChart* Chart(TCurveKind AKind) const { return Window->LimitChart(AKind); }
+    const TCurvePoints& Mas(TCurveKind AKind) { return Window->Configuration().Curve(AKind).Mas(); }
+};
+
+// The seven points of a 1D or 2D yellow curve in the device's image.
+TCurvePoints DevicePoints(const QByteArray& AImage) {
+    TCurvePoints Points{};
+    for (int I = 0; I < kCurvePointCount; ++I) {
+        const auto* At = reinterpret_cast<const uchar*>(AImage.constData()) + 229 + I * 4;
+        Points[size_t(I)] = {qFromLittleEndian<uint16_t>(At), qFromLittleEndian<uint16_t>(At + 2)};
+    }
+    return Points;
+}
+
+} // namespace
+
+class TestWindowCurves : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void chartsFillTheCurvePages();
+    void operatingPointReachesTheCharts();
+    void editedCurveRoundTripsThroughTheDevice();
+
+private:
+    QTemporaryDir FDir;
+    int FCase = 0;
+    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+};
+
+void TestWindowCurves::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+}
+
+void TestWindowCurves::init() {
+    SetCurrentLang(lRus);
+    ++FCase;
+    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+}
+
+void TestWindowCurves::chartsFillTheCurvePages() {
+    TWindowRig Rig(Prefs());
+    const std::array<TKindPage, kCurveCount> Pages{kpSaveChart1D, kpSaveChart2DYelow, kpSaveChart2DRound};
+    for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound}) {
+        TfrLimitChart* Chart = Rig.Chart(Kind);
+        QVERIFY(Chart);
+        QCOMPARE(Chart->Kind(), Kind);
+        QCOMPARE(Chart->parentWidget(), Rig.Window->KindPage(Pages[size_t(Kind)]));
+        QCOMPARE(Chart->objectName(), QStringLiteral("frLimitChart%1").arg(int(Kind) + 1));
+    }
+    // A kind shows its own curve page only.
+    Rig.Window->Configuration().SetChartKind(kd2DRound);
+    Rig.Window->Pages()->setCurrentWidget(Rig.Window->KindPage(kpSaveChart2DRound));
+    QTRY_VERIFY(Rig.Chart(ck2DRound)->isVisible());
+    QVERIFY(!Rig.Chart(ck1D)->isVisible());
+    QCOMPARE(Rig.Chart(ck2DRound)->XAxisLabels().last(), QStringLiteral("7000"));
+}
+
+void TestWindowCurves::operatingPointReachesTheCharts() {
+    TWindowRig Rig(Prefs());
+    Rig.Host.Model().HoldEngine({2.5, 0, 1600, 0, 0});
+    QVERIFY(Rig.WaitFound());
+    // 2.50 V is 50 steps of 0.05 V; 1600 rpm is 20 steps of 50 rpm above 600.
+    QTRY_COMPARE(Rig.Chart(ck1D)->CurrentMarker().X, 50);
+    QTRY_COMPARE(Rig.Chart(ck2DRound)->CurrentMarker().X, 20);
+    QCOMPARE(Rig.Chart(ck2DYelow)->CurrentMarker().Y, Rig.Chart(ck1D)->CurrentMarker().Y);
+
+    // The record of the live-parameter description, handed to the panel directly.
+    const QByteArray Record = QByteArray::fromHex("00 02 CD 01 00 00 66 02 32 E8 03 02 00 4B");
+    Rig.Window->LiveParams()->ShowCurrentParams(Record);
+    QCOMPARE(Rig.Chart(ck1D)->CurrentMarker(), (TCurvePoint{100, 75}));
+    QCOMPARE(Rig.Chart(ck2DYelow)->CurrentMarker(), (TCurvePoint{50, 75}));
+    QCOMPARE(Rig.Chart(ck2DRound)->CurrentMarker(), (TCurvePoint{0, 75}));
+}
+
+void TestWindowCurves::editedCurveRoundTripsThroughTheDevice() {
+    TWindowRig Rig(Prefs());
+    QVERIFY(Rig.WaitFound());
+    TConfiguration& Config = Rig.Window->Configuration();
+    Config.SetChartKind(kd1D);
+    Rig.Window->Pages()->setCurrentWidget(Rig.Window->KindPage(kpSaveChart1D));
+    TfrLimitChart* Chart = Rig.Chart(ck1D);
+    QTRY_VERIFY(Chart->isVisible() && Chart->PlotRect().width() > 100);
+    QWidget* Plot = Chart->Chart();
+
+    // Point 2 by keys, point 4 by the mouse.
+    QTest::keyClick(Plot, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(Plot, Qt::Key_Right, Qt::ControlModifier);
+    for (int I = 0; I < 7; ++I)
+        QTest::keyClick(Plot, Qt::Key_Up);
+    for (int I = 0; I < 3; ++I)
+        QTest::keyClick(Plot, Qt::Key_Right);
+    const QPoint Point4 = Chart->ValueToPixel(66, 100).toPoint();
+    const QPoint Target = Chart->ValueToPixel(70, 60).toPoint();
+    QTest::mousePress(Plot, Qt::LeftButton, Qt::NoModifier, Point4);
+    QTest::mouseMove(Plot, Target);
+    QTest::mouseRelease(Plot, Qt::LeftButton, Qt::NoModifier, Target);
+    const TCurvePoints Edited = Rig.Mas(ck1D);
+    QCOMPARE(Edited[2], (TCurvePoint{37, 107}));
+    QCOMPARE(Edited[4], (TCurvePoint{70, 60}));
+    QVERIFY(Chart->ChangeMarkShown(2) && Chart->ChangeMarkShown(4));
+
+    Rig.Window->WriteSettingsCommand();
+    QVERIFY(Rig.WaitStatus(dtWriteConfigDone));
+    QCOMPARE(DevicePoints(Rig.Host.Model().Image()), Edited);
+    // What the device holds now is the base of the marks.
+    QTRY_VERIFY(!Chart->ChangeMarkShown(2) && !Chart->ChangeMarkShown(4));
+
+    // Undone in the window, then read back from the device.
+    while (Config.UndoStack().canUndo())
+        Config.UndoStack().undo();
+    QCOMPARE(Rig.Mas(ck1D)[2], (TCurvePoint{34, 100}));
+    QVERIFY(Chart->ChangeMarkShown(2));
+    Rig.Window->ReadSettingsCommand();
+    QVERIFY(Rig.WaitStatus(dtReadConfigDone));
+    QTRY_COMPARE(Rig.Mas(ck1D), Edited);
+    QVERIFY(!Chart->ChangeMarkShown(2));
+    QCOMPARE(Chart->XMarkText(2), QStringLiteral("1.85"));
+    QVERIFY(Rig.Ui.Messages.isEmpty());
+}
+
+QTEST_MAIN(TestWindowCurves)
+#include "test_window_curves.moc"
