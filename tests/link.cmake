@@ -3,3 +3,4 @@ tarvel_add_test(test_scenario SOURCES test_scenario.cpp ScriptedDevice.h PtyPair
 tarvel_add_test(test_current_params SOURCES test_current_params.cpp LIBS tarvel_link)
 tarvel_add_test(test_link_sim SOURCES test_link_sim.cpp LIBS tarvel_link tarvel_sim)
 tarvel_add_test(test_connection SOURCES test_connection.cpp LIBS tarvel_link tarvel_sim)
+tarvel_add_test(test_scramble SOURCES test_scramble.cpp LIBS tarvel_link)
