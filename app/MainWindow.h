@@ -19,8 +19,10 @@ class TfrSettings;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class TLiveParamsPanel;
 class TPreferences;
 class TStatusText;
@@ -40,6 +42,10 @@ public:
     ~TfmMain() override;
 
     void StatusMessage(const QString& AMessage);
+    // The outcome of a command the installer started, shown in the status bar beside panel 3
+    // for kOutcomeShownMs, so that the next poll's status does not take it away at once.
+    void ShowOutcome(const QString& AText);
+    static constexpr int kOutcomeShownMs = 5000;
 
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
@@ -60,6 +66,8 @@ public:
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
     QLabel* SpeedPanel() const { return FSpeedPanel; }
+    QLabel* OutcomePanel() const { return FOutcomePanel; }
+    QDockWidget* CurrentParamsDock() const { return FDock; }
     QComboBox* PortCombo() const { return mnuComPort; }
     QAction* AutoDetectAction() const { return mnuAutoDetect; }
     QTabWidget* Pages() const { return pcPages; }
@@ -67,6 +75,9 @@ public:
     QString Version() const { return FVersion; }
 
     static const QStringList kBaudRates;
+
+    // The tool-bar area's right-click menu.
+    QMenu* createPopupMenu() override;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -91,6 +102,7 @@ private:
     void ShowPageBars(int AIndex);
     void DecodeConfigRead();
     void ShowResult(const TModelResult& AResult);
+    void ConnectOutcomes();
     void SaveLastStateAtClose();
     QString WindowTitle(const QString& AProject) const;
 
@@ -127,4 +139,7 @@ private:
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;
     TStatusText* FStatusText = nullptr;
+    QLabel* FOutcomePanel = nullptr;
+    QTimer* FOutcomeTimer = nullptr;
+    QString FLastExchangeStatus;
 };

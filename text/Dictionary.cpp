@@ -335,6 +335,14 @@ const char* const kTexts[][3] = {
     {"Папка программы недоступна для записи; файлы сохраняются в %1",
      "The program folder is not writable; files are saved in %1",
      "The program folder is not writable; files are saved in %1"},
+    // 134: dtProjectSaved
+    {"Проект сохранён: %1", "Project saved: %1", "Project saved: %1"},
+    // 135: dtProjectOpened
+    {"Проект открыт: %1", "Project opened: %1", "Project opened: %1"},
+    // 136: dtTableSaved
+    {"Таблица сохранена: %1", "Table saved: %1", "Table saved: %1"},
+    // 137: dtTableLoaded
+    {"Таблица загружена: %1", "Table loaded: %1", "Table loaded: %1"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");
