@@ -324,6 +324,8 @@ void TfmMain::ReadSettingsCommand() {
         return;
     if (!FConnection->IsFoundDevice())
         ShowOutcome(Dict(dtNoLink));
+    else
+        FOutcomePending = true;
     FConnection->StartReadSettings();
 }
 
@@ -336,6 +338,8 @@ void TfmMain::WriteSettingsCommand() {
         return;
     if (!FConnection->IsFoundDevice())
         ShowOutcome(Dict(dtNoLink));
+    else
+        FOutcomePending = true;
     FConnection->StartWriteSettings();
 }
 
@@ -479,23 +483,20 @@ void TfmMain::ShowOutcome(const QString& AText) {
     FOutcomeTimer->start(kOutcomeShownMs);
 }
 
-// The end of a read or write the installer started, also one queued behind a poll or refused
-// for the password (which finishes as a poll), is said with the exchange's last status text.
+// The end of a read or write the installer started is said with the exchange's last status
+// text. A refused password ends the command as if it were a poll, and a failed poll while the
+// command waits in the queue ends it as well: both are the command's outcome.
 void TfmMain::ConnectOutcomes() {
     TDeviceConnection* c = FConnection.get();
     connect(c, &TDeviceConnection::StatusMessage, this,
             [this](const QString& AMessage) { FLastExchangeStatus = AMessage; });
-    connect(c, &TDeviceConnection::Finished, this, [this](TMyAction, TFinishResult) {
-        switch (FConnection->Scenario().MyAction()) {
-        case aWrite:
-        case aRead:
-        case aReadGetLabels:
-        case aProgName:
-            ShowOutcome(FLastExchangeStatus);
-            break;
-        default:
-            break;
-        }
+    connect(c, &TDeviceConnection::Finished, this, [this](TMyAction AAction, TFinishResult AResult) {
+        const bool command =
+            AAction == aWrite || AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
+        if (!command && !(FOutcomePending && AResult != frOk))
+            return;
+        FOutcomePending = false;
+        ShowOutcome(FLastExchangeStatus);
     });
 }
 

@@ -142,4 +142,5 @@ private:
     QLabel* FOutcomePanel = nullptr;
     QTimer* FOutcomeTimer = nullptr;
     QString FLastExchangeStatus;
+    bool FOutcomePending = false; // a read or write the installer started has not ended yet
 };
