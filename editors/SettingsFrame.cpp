@@ -370,8 +370,12 @@ TfrSettings::TfrSettings(TConfigDataSource* ADataSource, QWidget* AParent)
 
 void TfrSettings::ShowRefusal(const QString& AText) {
     FRefusal->setText(AText);
+    const bool Appears = FRefusal->isHidden();
     FRefusal->show();
     FRefusalTimer->start(kRefusalShownMs);
+    // The line takes its room from the grid: keep the row being typed in on screen.
+    if (Appears)
+        QTimer::singleShot(0, FGrid, [this] { FGrid->scrollTo(FGrid->currentIndex()); });
     Q_EMIT InputRefused(AText);
 }
 
