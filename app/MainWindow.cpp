@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -105,6 +106,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     if (FDebug)
         scenario.Log().SetFilePath(DataFilePath(QStringLiteral("out.txt")));
     ConnectConnection();
+    ConnectOutcomes();
     ConnectConfiguration();
     ConnectMonitors();
     ApplyPortSettings();
@@ -391,18 +393,28 @@ void TfmMain::ShowResult(const TModelResult& AResult) {
 // ---- commands ---------------------------------------------------------------------------------
 
 void TfmMain::ReadSettingsCommand() {
-    if (FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
-                     QMessageBox::Question))
-        FConnection->StartReadSettings();
+    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
+                      QMessageBox::Question))
+        return;
+    if (!FConnection->IsFoundDevice())
+        ShowOutcome(Dict(dtNoLink));
+    else
+        FOutcomePending = true;
+    FConnection->StartReadSettings();
 }
 
 void TfmMain::WriteSettingsCommand() {
     // After a refused password the question says so.
     const bool refused = FConnection->FinishResult() == frBadPassword;
     const QString text = DictShown(refused ? dtBadPasswordWriteQuestion : dtWriteSettingsQuestion);
-    if (FUi->Confirm(this, Dict(dtWriteConfirmCaption), text,
-                     refused ? QMessageBox::Warning : QMessageBox::Question))
-        FConnection->StartWriteSettings();
+    if (!FUi->Confirm(this, Dict(dtWriteConfirmCaption), text,
+                      refused ? QMessageBox::Warning : QMessageBox::Question))
+        return;
+    if (!FConnection->IsFoundDevice())
+        ShowOutcome(Dict(dtNoLink));
+    else
+        FOutcomePending = true;
+    FConnection->StartWriteSettings();
 }
 
 namespace {
@@ -426,8 +438,10 @@ void TfmMain::SaveProjectCommand() {
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
-    if (result.Ok())
+    if (result.Ok()) {
         setWindowTitle(WindowTitle(path));
+        ShowOutcome(Dict(dtProjectSaved).arg(QFileInfo(path).fileName()));
+    }
     ShowResult(result);
 }
 
@@ -439,6 +453,8 @@ void TfmMain::OpenProjectCommand() {
     const TModelResult result = OpenProjectFile(*FConfiguration, path);
     if (result.LoadedVersion)
         setWindowTitle(WindowTitle(path));
+    if (result.Ok())
+        ShowOutcome(Dict(dtProjectOpened).arg(QFileInfo(path).fileName()));
     ShowResult(result);
 }
 
@@ -446,15 +462,23 @@ void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
     const QString path = WithDefaultSuffix(
         FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter), "val");
-    if (!path.isEmpty())
-        ShowResult(SaveTableFile(FConfiguration->Draft(), path));
+    if (path.isEmpty())
+        return;
+    const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);
+    if (result.Ok())
+        ShowOutcome(Dict(dtTableSaved).arg(QFileInfo(path).fileName()));
+    ShowResult(result);
 }
 
 void TfmMain::LoadTableCommand() {
     const QString path =
         FUi->OpenFileName(this, QString::fromUtf8("Загрузить таблицу"), WritableDataDir(), kTableFilter);
-    if (!path.isEmpty())
-        ShowResult(LoadTableFile(FConfiguration->Draft(), path));
+    if (path.isEmpty())
+        return;
+    const TModelResult result = LoadTableFile(FConfiguration->Draft(), path);
+    if (result.Ok())
+        ShowOutcome(Dict(dtTableLoaded).arg(QFileInfo(path).fileName()));
+    ShowResult(result);
 }
 
 void TfmMain::CopyConfToTableCommand() {
@@ -488,6 +512,17 @@ void TfmMain::CreateStatusBar() {
     FEmptyPanel = makePanel(150, "sbEmpty");
     FStatusText = new TStatusText(this);
     statusBar()->addWidget(FStatusText, 1);
+    // Outside the four panels, so that none of them is covered while an outcome shows.
+    FOutcomePanel = new QLabel(this);
+    FOutcomePanel->setObjectName("sbOutcome");
+    FOutcomePanel->hide();
+    statusBar()->addPermanentWidget(FOutcomePanel);
+    FOutcomeTimer = new QTimer(this);
+    FOutcomeTimer->setSingleShot(true);
+    connect(FOutcomeTimer, &QTimer::timeout, this, [this] {
+        FOutcomePanel->clear();
+        FOutcomePanel->hide();
+    });
 }
 
 void TfmMain::ConnectConnection() {
@@ -530,6 +565,29 @@ void TfmMain::RefreshPortCombo() {
 
 // ---- status ---------------------------------------------------------------------------------
 
+void TfmMain::ShowOutcome(const QString& AText) {
+    FOutcomePanel->setText(AText);
+    FOutcomePanel->show();
+    FOutcomeTimer->start(kOutcomeShownMs);
+}
+
+// The end of a read or write the installer started is said with the exchange's last status
+// text. A refused password ends the command as if it were a poll, and a failed poll while the
+// command waits in the queue ends it as well: both are the command's outcome.
+void TfmMain::ConnectOutcomes() {
+    TDeviceConnection* c = FConnection.get();
+    connect(c, &TDeviceConnection::StatusMessage, this,
+            [this](const QString& AMessage) { FLastExchangeStatus = AMessage; });
+    connect(c, &TDeviceConnection::Finished, this, [this](TMyAction AAction, TFinishResult AResult) {
+        const bool command =
+            AAction == aWrite || AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
+        if (!command && !(FOutcomePending && AResult != frOk))
+            return;
+        FOutcomePending = false;
+        ShowOutcome(FLastExchangeStatus);
+    });
+}
+
 void TfmMain::StatusMessage(const QString& AMessage) {
     FStatusText->SetText(AMessage);
     RefreshStatusColour();
@@ -541,6 +599,14 @@ void TfmMain::RefreshStatusColour() {
 
 void TfmMain::ShowPortProblem(const QString& AText) {
     FUi->Information(this, Dict(dtError), AText);
+}
+
+QMenu* TfmMain::createPopupMenu() {
+    // The page bars follow the page and "Проект" is always there: of the bars and panels only
+    // "Текущие параметры" is the installer's to close and bring back.
+    auto* menu = new QMenu(this);
+    menu->addAction(FDock->toggleViewAction());
+    return menu;
 }
 
 // ---- port settings and preferences -----------------------------------------------------------
@@ -714,10 +780,6 @@ void TfmMain::ConnectMonitors() {
             frJournal1->ShowJournal(
                 QByteArray(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kJournalAreaSize));
     });
-}
-
-void TfmMain::ShowOutcome(const QString& AText) {
-    statusBar()->showMessage(AText, 5000);
 }
 
 void TfmMain::ScopeCaptureCommand(TMyAction AAction) {

@@ -24,8 +24,10 @@ class TfrSurface;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class TLiveParamsPanel;
 class TProgramPage;
 class TfrLimitChart;
@@ -47,11 +49,13 @@ public:
     ~TfmMain() override;
 
     void StatusMessage(const QString& AMessage);
-    // The outcome of a command the installer started, shown for a few seconds.
-    void ShowOutcome(const QString& AText);
     // Only the main menu and "Проект" stay (the program transfer runs).
     void HidePageBars();
     TUiServices& Ui() { return *FUi; }
+    // The outcome of a command the installer started, shown in the status bar beside panel 3
+    // for kOutcomeShownMs, so that the next poll's status does not take it away at once.
+    void ShowOutcome(const QString& AText);
+    static constexpr int kOutcomeShownMs = 5000;
 
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
@@ -87,6 +91,8 @@ public:
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
     QLabel* SpeedPanel() const { return FSpeedPanel; }
+    QLabel* OutcomePanel() const { return FOutcomePanel; }
+    QDockWidget* CurrentParamsDock() const { return FDock; }
     QComboBox* PortCombo() const { return mnuComPort; }
     QAction* AutoDetectAction() const { return mnuAutoDetect; }
     QTabWidget* Pages() const { return pcPages; }
@@ -94,6 +100,9 @@ public:
     QString Version() const { return FVersion; }
 
     static const QStringList kBaudRates;
+
+    // The tool-bar area's right-click menu.
+    QMenu* createPopupMenu() override;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -129,6 +138,7 @@ private:
     void ShowPageBars(int AIndex);
     void DecodeConfigRead();
     void ShowResult(const TModelResult& AResult);
+    void ConnectOutcomes();
     void SaveLastStateAtClose();
     QString WindowTitle(const QString& AProject) const;
 
@@ -177,4 +187,8 @@ private:
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;
     TStatusText* FStatusText = nullptr;
+    QLabel* FOutcomePanel = nullptr;
+    QTimer* FOutcomeTimer = nullptr;
+    QString FLastExchangeStatus;
+    bool FOutcomePending = false; // a read or write the installer started has not ended yet
 };

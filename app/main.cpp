@@ -1,5 +1,6 @@
 // tarvel: the configuration and diagnostic tool of the Tarvel device.
 #include "MainWindow.h"
+#include "QtTranslation.h"
 
 #include <QApplication>
 
@@ -7,6 +8,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
+    // File dialogs and box buttons speak the interface's language, not the system's.
+    InstallQtTranslation(CurrentLang());
     TMainWindowOptions options;
     options.Arguments = app.arguments().mid(1);
     TfmMain window(options);

@@ -1,6 +1,8 @@
 #include "SettingsFrame.h"
 
+#include "AnsiText.h"
 #include "ConfigDataSource.h"
+#include "UserNumber.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +10,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +18,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -31,12 +36,24 @@ TEditorKind KindOf(const QModelIndex& AIndex) {
     return TEditorKind(AIndex.data(srEditorKind).toInt());
 }
 
-// PageUp / PageDown move by the model's large step instead of ten single steps.
-class TLargeStepSpinBox : public QDoubleSpinBox {
+// PageUp / PageDown move by the model's large step instead of ten single steps. A dot and a
+// comma both separate the fraction, whatever the locale: a '.' typed in a comma locale would
+// otherwise be dropped and "2.35" become 2.
+class TVoltsSpinBox : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
 
     double LargeStep = 0;
+
+    QLineEdit* Line() const { return lineEdit(); }
+
+    QValidator::State validate(QString& AText, int& APos) const override {
+        AText = WithDecimalPoint(AText, locale());
+        return QDoubleSpinBox::validate(AText, APos);
+    }
+    double valueFromText(const QString& AText) const override {
+        return QDoubleSpinBox::valueFromText(WithDecimalPoint(AText, locale()));
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override {
@@ -49,6 +66,29 @@ protected:
         }
         QDoubleSpinBox::keyPressEvent(AEvent);
     }
+};
+
+class TByteSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    QLineEdit* Line() const { return lineEdit(); }
+};
+
+// Refuses the characters that have no Windows-1251 byte and remembers the first of them for
+// the message.
+class TAnsiValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& AText, int&) const override {
+        FRefused = FirstNonAnsiCharacter(AText);
+        return FRefused.isEmpty() ? Acceptable : Invalid;
+    }
+    QString Refused() const { return FRefused; }
+
+private:
+    mutable QString FRefused;
 };
 
 // Every style has its own password glyph; the device's password is echoed as "*".
@@ -84,21 +124,31 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     };
     switch (KindOf(AIndex)) {
     case ekVolts: {
-        auto* Spin = new TLargeStepSpinBox(AParent);
+        auto* Spin = new TVoltsSpinBox(AParent);
         Spin->setFrame(false);
         Spin->setDecimals(AIndex.data(srDecimals).toInt());
         Spin->setRange(AIndex.data(srMinimum).toDouble(), AIndex.data(srMaximum).toDouble());
         Spin->setSingleStep(AIndex.data(srSingleStep).toDouble());
         Spin->LargeStep = AIndex.data(srLargeStep).toDouble();
         connect(Spin, &QDoubleSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
+        const QString Refusal =
+            tr("Введите число от %1 до %2; дробную часть можно отделить точкой или запятой")
+                .arg(Spin->locale().toString(Spin->minimum(), 'f', Spin->decimals()),
+                     Spin->locale().toString(Spin->maximum(), 'f', Spin->decimals()));
+        connect(Spin->Line(), &QLineEdit::inputRejected, Self,
+                [Self, Spin, Refusal] { Q_EMIT Self->InputRefused(Spin, Refusal); });
         return Spin;
     }
     case ekInteger: {
-        auto* Spin = new QSpinBox(AParent);
+        auto* Spin = new TByteSpinBox(AParent);
         Spin->setFrame(false);
         Spin->setRange(AIndex.data(srMinimum).toInt(), AIndex.data(srMaximum).toInt());
         Spin->setSingleStep(AIndex.data(srSingleStep).toInt());
         connect(Spin, &QSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
+        const QString Refusal =
+            tr("Введите целое число от %1 до %2").arg(Spin->minimum()).arg(Spin->maximum());
+        connect(Spin->Line(), &QLineEdit::inputRejected, Self,
+                [Self, Spin, Refusal] { Q_EMIT Self->InputRefused(Spin, Refusal); });
         return Spin;
     }
     case ekList: {
@@ -120,6 +170,17 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
             Edit->setStyle(Style);
             Edit->setEchoMode(QLineEdit::Password);
         }
+        auto* Validator = new TAnsiValidator(Edit);
+        Edit->setValidator(Validator);
+        // A 9th character is refused silently, as the length limit says; a character the
+        // device cannot store is refused with the reason.
+        connect(Edit, &QLineEdit::inputRejected, Self, [Self, Edit, Validator] {
+            if (!Validator->Refused().isEmpty())
+                Q_EMIT Self->InputRefused(
+                    Edit, tr("Знак «%1» нельзя записать в пароль устройства: пароль хранится в кодировке "
+                             "Windows-1251 (латинские и русские буквы, цифры, знаки препинания)")
+                              .arg(Validator->Refused()));
+        });
         connect(Edit, &QLineEdit::textEdited, Self, [Changed, Edit] { Changed(Edit); });
         return Edit;
     }
@@ -258,7 +319,7 @@ bool TSettingsDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel,
 
 TfrSettings::TfrSettings(TConfigDataSource* ADataSource, QWidget* AParent)
     : QWidget(AParent), FDataSource(ADataSource), FGrid(new QTreeView(this)),
-      FDelegate(new TSettingsDelegate(FGrid)) {
+      FDelegate(new TSettingsDelegate(FGrid)), FRefusal(new QLabel(this)), FRefusalTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("frSettings"));
     FGrid->setObjectName(QStringLiteral("grid"));
     FGrid->setModel(FDataSource);
@@ -286,9 +347,36 @@ TfrSettings::TfrSettings(TConfigDataSource* ADataSource, QWidget* AParent)
     connect(FGrid, &QTreeView::collapsed, FGrid, &QTreeView::expand);
     OpenCategories();
 
+    // Refused input is said under the grid, where the installer looks while typing; the line
+    // takes no room while it has nothing to say.
+    FRefusal->setObjectName(QStringLiteral("lbRefusal"));
+    FRefusal->setWordWrap(true);
+    FRefusal->setContentsMargins(4, 2, 4, 2);
+    QPalette Palette = FRefusal->palette();
+    Palette.setColor(QPalette::WindowText, Qt::red);
+    FRefusal->setPalette(Palette);
+    FRefusal->hide();
+    FRefusalTimer->setSingleShot(true);
+    connect(FRefusalTimer, &QTimer::timeout, FRefusal, &QWidget::hide);
+    connect(FDelegate, &TSettingsDelegate::InputRefused, this,
+            [this](QWidget*, const QString& AText) { ShowRefusal(AText); });
+
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
     Layout->addWidget(FGrid);
+    Layout->addWidget(FRefusal);
+}
+
+void TfrSettings::ShowRefusal(const QString& AText) {
+    FRefusal->setText(AText);
+    const bool Appears = FRefusal->isHidden();
+    FRefusal->show();
+    FRefusalTimer->start(kRefusalShownMs);
+    // The line takes its room from the grid: keep the row being typed in on screen.
+    if (Appears)
+        QTimer::singleShot(0, FGrid, [this] { FGrid->scrollTo(FGrid->currentIndex()); });
+    Q_EMIT InputRefused(AText);
 }
 
 void TfrSettings::OpenCategories() {

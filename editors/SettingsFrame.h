@@ -6,13 +6,16 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class QLabel;
+class QTimer;
 class QTreeView;
 class TConfigDataSource;
 
 // Picks the editor of a value cell from the model's srEditorKind role and takes its limits,
 // steps, list and length from the model's other roles. Check-box cells never open an editor:
 // a click anywhere on the cell (or Space) toggles them through the model, whose radio rules
-// decide what actually changes.
+// decide what actually changes. Spin editors take a dot or a comma as the decimal separator;
+// input an editor refuses is reported through InputRefused.
 class TSettingsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -28,6 +31,10 @@ public:
 
     // Writes AEditor's value into the record now, if the installer changed it.
     void Post(QWidget* AEditor);
+
+Q_SIGNALS:
+    // A keystroke or a paste was refused; AText says what the cell takes.
+    void InputRefused(QWidget* AEditor, const QString& AText);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
@@ -55,13 +62,23 @@ public:
     // Posts the value of an open editor; the window calls it before the last state is saved.
     void PostPendingEdit();
 
+    // The line under the grid that says why typed input was refused; hidden otherwise.
+    QLabel* RefusalLine() const { return FRefusal; }
+    static constexpr int kRefusalShownMs = 5000;
+
+Q_SIGNALS:
+    void InputRefused(const QString& AText);
+
 protected:
     void changeEvent(QEvent* AEvent) override;
 
 private:
     void OpenCategories();
+    void ShowRefusal(const QString& AText);
 
     TConfigDataSource* FDataSource = nullptr;
     QTreeView* FGrid = nullptr;
     TSettingsDelegate* FDelegate = nullptr;
+    QLabel* FRefusal = nullptr;
+    QTimer* FRefusalTimer = nullptr;
 };

@@ -10,3 +10,6 @@
 QString FromAnsi(QByteArrayView ABytes);
 // A character without a Windows-1251 form becomes one substitute byte.
 QByteArray ToAnsi(QStringView AText);
+// The first character of AText (a surrogate pair counts as one) that has no Windows-1251
+// form; empty when the whole text converts exactly.
+QString FirstNonAnsiCharacter(QStringView AText);

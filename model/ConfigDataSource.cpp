@@ -1,11 +1,13 @@
 #include "ConfigDataSource.h"
 
 #include "AnsiText.h"
+#include "UserNumber.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -140,6 +142,18 @@ bool IsIntegerVariant(const QVariant& AValue) {
 // The voltage editor's range 0..10 V.
 constexpr double kMaxVolts = 10.0;
 
+// A typed text takes a dot or a comma; a text or number that is no finite value is refused
+// rather than stored as some part of it.
+std::optional<double> VoltsOf(const QVariant& AValue) {
+    if (AValue.typeId() == QMetaType::QString)
+        return ReadUserNumber(AValue.toString());
+    bool Ok = false;
+    const double Volts = AValue.toDouble(&Ok);
+    if (!Ok || !std::isfinite(Volts))
+        return std::nullopt;
+    return Volts;
+}
+
 } // namespace
 
 TConfigDataSource::TConfigDataSource(TConfigRecord* AConfigRecord, QObject* AParent)
@@ -197,11 +211,10 @@ bool TConfigDataSource::SetItemValue(int AItem, const QVariant& AValue) {
     if (ChoiceOf(AItem))
         return SetChoice(AItem, AValue.toBool());
     if (const auto Field = VoltsFieldOf(AItem)) {
-        bool Ok = false;
-        const double Volts = AValue.toDouble(&Ok);
-        if (!Ok)
+        const std::optional<double> Volts = VoltsOf(AValue);
+        if (!Volts)
             return false;
-        FConfigRecord->Settings.*Field = VoltsToWord(std::clamp(Volts, 0.0, kMaxVolts));
+        FConfigRecord->Settings.*Field = VoltsToWord(std::clamp(*Volts, 0.0, kMaxVolts));
         NotifyChanged();
         return true;
     }
@@ -217,7 +230,9 @@ bool TConfigDataSource::SetItemValue(int AItem, const QVariant& AValue) {
     if (AItem == 20)
         return SetSignal(AValue);
     if (AItem == kPasswordItem) {
-        if (!AValue.canConvert<QString>())
+        // The device stores single Windows-1251 bytes: a character without one is refused,
+        // not replaced by a substitute byte the installer never typed.
+        if (!AValue.canConvert<QString>() || !FirstNonAnsiCharacter(AValue.toString()).isEmpty())
             return false;
         SetPasswordBytes(FConfigRecord->Settings, ToAnsi(AValue.toString()));
         NotifyChanged();

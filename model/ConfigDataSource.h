@@ -53,7 +53,9 @@ public:
 
     // The value of editor item AItem (0..24) as the grid gets it, and as it gives it back.
     // Fetching item 24 refreshes the exchange password; fetching items 4..6 re-applies the
-    // scale. SetItemValue returns false for an unknown item or a value of the wrong type.
+    // scale. SetItemValue returns false, changing nothing, for an unknown item, a value of the
+    // wrong type, a voltage that is not a finite number (a text may use '.' or ','), and a
+    // password with a character that has no Windows-1251 form.
     QVariant GetItemValue(int AItem) const;
     bool SetItemValue(int AItem, const QVariant& AValue);
 

@@ -1,6 +1,8 @@
 // A pseudo-terminal pair standing in for the device's end of a serial cable.
 #pragma once
 
+#include "LineSpeed.h"
+
 #include <QString>
 
 class TPty {
@@ -22,6 +24,8 @@ public:
     int PendingForSlave() const;
     // Drops them, as a closed serial port would have.
     void DiscardPendingForSlave();
+    // The speed that the port on the slave side set last (the pair shares one setting).
+    TLineSpeed LineSpeed() const { return LineSpeedOf(FSlaveHold); }
 
 private:
     int FMaster = -1;

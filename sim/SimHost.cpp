@@ -123,8 +123,13 @@ void TSimHost::Unregister() {
 void TSimHost::OnMasterReadable() {
     DiscardUnreadReplies();
     char buffer[kReadBytes];
+    int noise = 0;
     for (;;) {
         const ssize_t n = ::read(FPty.MasterFd(), buffer, sizeof(buffer));
+        if (n > 0 && !LineAtDeviceSpeed()) {
+            noise += int(n);
+            continue;
+        }
         if (n > 0) {
             // The bytes cannot arrive faster than the line carries them.
             const qint64 due = std::max(NowUs(), FRxFreeUs) + n * ByteUs();
@@ -139,6 +144,21 @@ void TSimHost::OnMasterReadable() {
         break;
     }
     Schedule(FRxTimer, FRx.empty() ? kNothingDue : FRx.front().DueUs);
+    if (noise > 0)
+        Q_EMIT NoiseReceived(LineBaud(), noise);
+}
+
+int TSimHost::LineBaud() const {
+    return FPty.LineSpeed().Out;
+}
+
+// A receiver set to another speed samples the bits at the wrong moments: what arrives are
+// framing errors and stray bytes, never the request that was sent.
+bool TSimHost::LineAtDeviceSpeed() const {
+    const TLineSpeed speed = FPty.LineSpeed();
+    if (speed.Out < 0)
+        return true; // the system cannot tell; take the line as right
+    return speed.Out == FBaud && (speed.In == 0 || speed.In == FBaud);
 }
 
 // A reply nobody read for a while went to a closed port; a real line would have lost it, so

@@ -2,7 +2,9 @@
 //
 // The line is paced like a real one at the set speed (10 bits per byte): a request counts as
 // received only when its last byte would have arrived, the reply starts after the set latency
-// and its bytes are written in small chunks as they would come off the wire.
+// and its bytes are written in small chunks as they would come off the wire. Bytes sent while
+// the port on the other end is set to another speed than the device's are noise: the device
+// answers nothing to them.
 #pragma once
 
 #include "DeviceModel.h"
@@ -42,6 +44,8 @@ public:
     void SetFaults(const TSimFaults& AFaults);
     void SetBaud(int ABaud);
     int Baud() const { return FBaud; }
+    // The speed the tool's port set on the line, -1 when the system cannot tell.
+    int LineBaud() const;
     void SetLatencyMs(int AMs) { FLatencyMs = qMax(0, AMs); }
     int LatencyMs() const { return FLatencyMs; }
 
@@ -58,6 +62,8 @@ Q_SIGNALS:
     void ReplySent(const QByteArray& AFrame);
     void Unplugged();
     void Replugged(const QString& ADevicePath);
+    // Bytes arrived while the line ran at ALineBaud instead of the device's speed.
+    void NoiseReceived(int ALineBaud, int ACount);
 
 private:
     struct TRxChunk {
@@ -83,6 +89,7 @@ private:
     void Schedule(QTimer* ATimer, qint64 ADueUs);
     // Plugged, and the cable not being pulled.
     bool IsLive() const;
+    bool LineAtDeviceSpeed() const;
     qint64 NowUs() const { return FClock.nsecsElapsed() / 1000; }
     qint64 ByteUs() const { return 10'000'000 / FBaud; }
 

@@ -65,6 +65,23 @@ void ReportPlugging(TSimHost* AHost, int AIndex, int AReplugAfterMs) {
     });
 }
 
+// Always said, once per speed: a tool at the wrong speed gets no answer and nothing else would
+// tell why.
+void ReportWrongSpeed(TSimHost* AHost, int AIndex) {
+    const QString prefix = QStringLiteral("dev%1 ").arg(AIndex);
+    auto lastReported = std::make_shared<int>(0);
+    QObject::connect(
+        AHost, &TSimHost::NoiseReceived, AHost, [AHost, prefix, lastReported](int ALineBaud, int) {
+            if (*lastReported == ALineBaud)
+                return;
+            *lastReported = ALineBaud;
+            PrintLine(stderr,
+                      prefix + QStringLiteral("line set to %1 baud, device runs at %2: requests ignored")
+                                   .arg(ALineBaud)
+                                   .arg(AHost->Baud()));
+        });
+}
+
 std::unique_ptr<TSimHost> StartDevice(const TSimOptions& AOptions, int AIndex) {
     auto host = std::make_unique<TSimHost>();
     QString error;
@@ -78,6 +95,7 @@ std::unique_ptr<TSimHost> StartDevice(const TSimOptions& AOptions, int AIndex) {
     if (AOptions.Verbose)
         TraceExchanges(host.get(), AIndex);
     ReportPlugging(host.get(), AIndex, AOptions.ReplugAfterMs);
+    ReportWrongSpeed(host.get(), AIndex);
     PrintLine(stdout, host->DevicePath());
     return host;
 }

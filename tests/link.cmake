@@ -5,3 +5,4 @@ tarvel_add_test(test_link_sim SOURCES test_link_sim.cpp LIBS tarvel_link tarvel_
 tarvel_add_test(test_connection SOURCES test_connection.cpp LIBS tarvel_link tarvel_sim)
 tarvel_add_test(test_journal SOURCES test_journal.cpp PtyPair.h LIBS tarvel_model tarvel_sim)
 tarvel_add_test(test_loader SOURCES test_loader.cpp ScriptedDevice.h PtyPair.h LIBS tarvel_loader tarvel_sim)
+tarvel_add_test(test_scramble SOURCES test_scramble.cpp LIBS tarvel_link)

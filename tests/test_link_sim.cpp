@@ -73,6 +73,8 @@ private Q_SLOTS:
     void scopeJournalClockAgainstTheDevice();
     void silentDeviceGivesUp();
     void unplugMidTransfer();
+    void deviceAnswersOnlyAtItsSpeed_data();
+    void deviceAnswersOnlyAtItsSpeed();
 };
 
 void TestLinkSim::settingsReadMatchesTheDevice() {
@@ -234,6 +236,39 @@ void TestLinkSim::unplugMidTransfer() {
     // Nothing is left running: a later start on the vanished port fails cleanly.
     QCOMPARE(rig.Run(aReadCurrentParam, 14).result, frError);
     QCOMPARE(rig.statuses.last(), Dict(dtErrorPort));
+}
+
+void TestLinkSim::deviceAnswersOnlyAtItsSpeed_data() {
+    QTest::addColumn<int>("toolBaud");
+    QTest::addColumn<int>("deviceBaud");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("tool 19200, device 57600") << 19200 << 57600 << false;
+    QTest::newRow("tool 57600, device 19200") << 57600 << 19200 << false;
+    QTest::newRow("both 57600") << 57600 << 57600 << true;
+    QTest::newRow("both 19200") << 19200 << 19200 << true;
+    // A rate without a B constant reaches the line too.
+    QTest::newRow("both 14400") << 14400 << 14400 << true;
+}
+
+// The speed the port sets is the speed on the line: a tool at the wrong speed hears nothing.
+void TestLinkSim::deviceAnswersOnlyAtItsSpeed() {
+    QFETCH(int, toolBaud);
+    QFETCH(int, deviceBaud);
+    QFETCH(bool, answers);
+    TSimRig rig;
+    QVERIFY(rig.started);
+    rig.host.SetBaud(deviceBaud);
+    rig.port.SetBaudRate(toolBaud);
+    QSignalSpy noise(&rig.host, &TSimHost::NoiseReceived);
+
+    const TFinish f = rig.Run(aReadCurrentParam, 14);
+    QCOMPARE(rig.host.LineBaud(), toolBaud);
+    QCOMPARE(f.result, answers ? frOk : frError);
+    QCOMPARE(noise.isEmpty(), answers);
+    if (!answers) {
+        QCOMPARE(rig.statuses.last(), Dict(dtNoAnswer));
+        QCOMPARE(noise.last().at(0).toInt(), toolBaud);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkSim)

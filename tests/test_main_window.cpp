@@ -8,20 +8,32 @@
 #include "NestedBoxUi.h"
 #include "PoisonOnFree.h"
 #include "PtyPair.h"
+#include "QtTranslation.h"
 #include "SimHost.h"
 #include "StatusText.h"
 #include "UiServices.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 namespace {
 // Records what the window would have shown in boxes, and answers every question with Yes.
@@ -52,6 +64,32 @@ int CountPixels(QWidget* AWidget, QRgb AColour) {
                 ++count;
     return count;
 }
+
+// Right-clicks AWidget through its window, as the system delivers a click (so that the window
+// makes the context-menu event of it), and returns the texts of the visible entries of the menu
+// that opens, after running AInMenu with the menu while it is open; the menu is closed then.
+QStringList RightClickMenu(QWidget* AWidget, const std::function<void(QMenu*)>& AInMenu = {}) {
+    QStringList texts;
+    bool opened = false;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        opened = true;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator())
+                texts << action->text();
+        if (AInMenu)
+            AInMenu(menu);
+        menu->close();
+    });
+    QWidget* top = AWidget->window();
+    const QPoint at = AWidget->mapTo(top, AWidget->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+    if (!QTest::qWaitFor([&] { return opened && !QApplication::activePopupWidget(); }, 2000))
+        return {QStringLiteral("<no menu>")};
+    return texts;
+}
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -72,6 +110,8 @@ private Q_SLOTS:
     void choosingAPortStopsTheRunningExchange();
     void turningDetectionOnSearchesAtOnce();
     void portListIsReadAgainWhenTheMenuOpens();
+    void barMenuOffersOnlyTheDock();
+    void qtDialogsSpeakTheInterfaceLanguage();
 
 private:
     TMainWindowOptions Options(TUiServices* AUi, const QString& APrefs);
@@ -416,6 +456,61 @@ void TestMainWindow::portListIsReadAgainWhenTheMenuOpens() {
     QVERIFY(combo->findText(later.DevicePath()) >= 0);
     QCOMPARE(window.Connection().Port().PortName(), first.DevicePath());
     window.close();
+// Right-clicking the bars offers neither hiding "Проект" nor the page bars, which follow the
+// page; a closed "Текущие параметры" comes back from the same menu.
+void TestMainWindow::barMenuOffersOnlyTheDock() {
+    TRecordingUi ui;
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath("bars.ini");
+    options.Ui = &ui;
+    {
+        QSettings ini(options.PreferencesFile, QSettings::IniFormat);
+        ini.setValue("fmMain/mnuAutoDetect.Down", "FALSE");
+    }
+    TfmMain window(options);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* project = window.findChild<QToolBar*>("BarMngBar2");
+    QVERIFY(project);
+    const QString dockTitle = QString::fromUtf8("Текущие параметры");
+
+    for (QWidget* place : {static_cast<QWidget*>(project), static_cast<QWidget*>(window.SettingsBar()),
+                           static_cast<QWidget*>(window.menuBar())})
+        QCOMPARE(RightClickMenu(place), QStringList{dockTitle});
+    QVERIFY(project->isVisible());
+    QVERIFY(window.SettingsBar()->isVisible());
+
+    // Closed by its own button, brought back from the menu.
+    QDockWidget* dock = window.CurrentParamsDock();
+    auto* closeButton = dock->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    QVERIFY(closeButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    QTRY_VERIFY(!dock->isVisible());
+    const QStringList entries = RightClickMenu(project, [&](QMenu* AMenu) {
+        for (QAction* action : AMenu->actions())
+            if (action->text() == dockTitle)
+                action->trigger();
+    });
+    QCOMPARE(entries, QStringList{dockTitle});
+    QTRY_VERIFY(dock->isVisible());
+    window.close();
+}
+
+void TestMainWindow::qtDialogsSpeakTheInterfaceLanguage() {
+    QVERIFY(InstallQtTranslation(lRus));
+    {
+        QFileDialog dialog(nullptr, QString(), FDir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* label = dialog.findChild<QLabel*>("fileNameLabel");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString::fromUtf8("&Имя файла:"));
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("&Да"));
+    }
+    QVERIFY(InstallQtTranslation(lEng));
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -88,6 +89,39 @@ private Q_SLOTS:
         QCOMPARE(int(Record.Settings.SetupPedal0), stored);
         QCOMPARE(int(Record.Settings.SetupPedal100), stored);
         QCOMPARE(int(Record.Settings.Any2), stored);
+    }
+
+    // Typed texts take a dot or a comma in every locale; what is no number changes nothing.
+    void voltageTexts_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QVariant>("entered");
+        QTest::addColumn<int>("stored"); // -1: refused, the word keeps 512
+        QTest::newRow("dot, C") << "C" << QVariant(QStringLiteral("2.35")) << 241;
+        QTest::newRow("comma, C") << "C" << QVariant(QStringLiteral("2,35")) << 241;
+        QTest::newRow("dot, Russian") << "ru_RU" << QVariant(QStringLiteral("2.35")) << 241;
+        QTest::newRow("comma, Russian") << "ru_RU" << QVariant(QStringLiteral("2,35")) << 241;
+        QTest::newRow("dot, German") << "de_DE" << QVariant(QStringLiteral("2.35")) << 241;
+        QTest::newRow("spaces around") << "C" << QVariant(QStringLiteral(" 10 ")) << 1024;
+        QTest::newRow("trailing letters") << "C" << QVariant(QStringLiteral("2.35V")) << -1;
+        QTest::newRow("two separators") << "ru_RU" << QVariant(QStringLiteral("2.3,5")) << -1;
+        QTest::newRow("empty") << "C" << QVariant(QString()) << -1;
+        QTest::newRow("not a number") << "C" << QVariant(std::nan("")) << -1;
+        QTest::newRow("nan text") << "C" << QVariant(QStringLiteral("nan")) << -1;
+    }
+    void voltageTexts() {
+        QFETCH(QString, locale);
+        QFETCH(QVariant, entered);
+        QFETCH(int, stored);
+        QLocale::setDefault(QLocale(locale));
+        TConfigRecord Record;
+        Record.Settings.SetupPedal100 = 512;
+        TConfigDataSource Source(&Record);
+        QSignalSpy Changes(&Source, &TConfigDataSource::SettingsChanged);
+        const bool Accepted = Source.setData(Source.ItemIndex(8), entered);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(Accepted, stored >= 0);
+        QCOMPARE(int(Record.Settings.SetupPedal100), stored >= 0 ? stored : 512);
+        QCOMPARE(Changes.count(), stored >= 0 ? 1 : 0);
     }
 
     void voltageShownInUserLocale() {
@@ -248,6 +282,33 @@ private Q_SLOTS:
         QCOMPARE(Record.Settings.ZubCount, uint8_t(60));
         QCOMPARE(Record.Settings.Any1, uint8_t(255));
         QCOMPARE(ValueOf(Source, 21).toInt(), 60);
+    }
+
+    // The device keeps single Windows-1251 bytes: a character without one is refused whole,
+    // never stored as a substitute byte.
+    void passwordOutsideTheCodePage_data() {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QByteArray>("stored"); // empty: refused, "old" stays
+        QTest::newRow("Latin and Cyrillic") << QStringLiteral("abЖ1")
+                                            << QByteArray("ab\xC6"
+                                                          "1");
+        QTest::newRow("euro sign is in the page") << QStringLiteral("€5")
+                                                  << QByteArray("\x88"
+                                                                "5");
+        QTest::newRow("umlaut") << QStringLiteral("abä") << QByteArray();
+        QTest::newRow("Chinese") << QStringLiteral("密码") << QByteArray();
+        QTest::newRow("emoji, a surrogate pair") << QStringLiteral("a\U0001F600") << QByteArray();
+    }
+    void passwordOutsideTheCodePage() {
+        QFETCH(QString, entered);
+        QFETCH(QByteArray, stored);
+        TConfigRecord Record;
+        SetPasswordBytes(Record.Settings, "old");
+        TConfigDataSource Source(&Record);
+        QSignalSpy Changes(&Source, &TConfigDataSource::SettingsChanged);
+        QCOMPARE(Source.setData(Source.ItemIndex(24), entered), !stored.isEmpty());
+        QCOMPARE(PasswordBytes(Record.Settings), stored.isEmpty() ? QByteArray("old") : stored);
+        QCOMPARE(Changes.count(), stored.isEmpty() ? 0 : 1);
     }
 
     // The exchange's copy follows on every fetch of the row, its assignment and every change.

@@ -3,8 +3,11 @@
 #include "Configuration.h"
 #include "SettingsFrame.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -77,6 +80,19 @@ QList<int> GroupOf(int AItem) {
             return Items;
         }
     return {};
+}
+
+// Types AText as key presses; characters outside ASCII carry their text as a real keyboard's do.
+void TypeText(QWidget* AWidget, const QString& AText) {
+    for (const QChar Character : AText) {
+        if (Character.unicode() < 0x80) {
+            QTest::keyClick(AWidget, char(Character.unicode()));
+            continue;
+        }
+        const auto Key = Qt::Key(Character.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, AWidget, Key, QString(Character), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, AWidget, Key, QString(Character), Qt::NoModifier);
+    }
 }
 
 // A fresh configuration, as after a start without a last-state file, and the frame over it.
@@ -235,6 +251,9 @@ private Q_SLOTS:
 
         QTest::newRow("2.35 V is 241") << "C" << 7 << "2.35" << 0 << 241;
         QTest::newRow("2,35 V in a comma locale") << "ru_RU" << 7 << "2,35" << 0 << 241;
+        QTest::newRow("2.35 V in a comma locale") << "ru_RU" << 7 << "2.35" << 0 << 241;
+        QTest::newRow("2.35 V in a German locale") << "de_DE" << 8 << "2.35" << 0 << 241;
+        QTest::newRow("2,35 V in a dot locale") << "C" << 23 << "2,35" << 0 << 241;
         QTest::newRow("10 V is 1024") << "C" << 8 << "10" << 0 << 1024;
         QTest::newRow("5 V into Другое 2") << "C" << 23 << "5" << 0 << 512;
         QTest::newRow("above 10 V refused") << "C" << 7 << "11" << 0 << 102;
@@ -267,6 +286,77 @@ private Q_SLOTS:
             QTest::keyClick(Editor, Qt::Key(Key));
         QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
         QCOMPARE(F.Field(Item), Expected);
+    }
+
+    void refusedInputIsSaid_data() {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Pasted");
+        QTest::addColumn<int>("Expected"); // the field afterwards
+        QTest::addColumn<QString>("Said"); // a part of the message; empty: nothing said
+
+        QTest::newRow("above 10 V") << "C" << 7 << "11"
+                                    << "" << 102 << "0.00";
+        QTest::newRow("a letter in a voltage") << "ru_RU" << 8 << "2x"
+                                               << "" << 205 << "10,00";
+        QTest::newRow("third decimal") << "ru_RU" << 7 << "2.356"
+                                       << "" << 241 << "0,00";
+        QTest::newRow("pasted 2.356 is not cut to 2.35") << "C" << 7 << ""
+                                                         << "2.356" << 0 << "точкой";
+        QTest::newRow("pasted 2.35 in a comma locale") << "ru_RU" << 7 << ""
+                                                       << "2.35" << 241 << "";
+        QTest::newRow("teeth above 255") << "C" << 21 << "300"
+                                         << "" << 30 << "255";
+        QTest::newRow("password umlaut") << "C" << 24 << "abä"
+                                         << "" << -1 << "«ä»";
+        QTest::newRow("password emoji pasted") << "C" << 24 << "ab"
+                                               << "\U0001F600" << -1 << "Windows-1251";
+        QTest::newRow("password 9th character, silently") << "C" << 24 << "123456789"
+                                                          << "" << -1 << "";
+    }
+
+    // What an editor refuses is said under the grid and nothing of it reaches the record.
+    void refusedInputIsSaid() {
+        QFETCH(QString, Locale);
+        QFETCH(int, Item);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Pasted);
+        QFETCH(int, Expected);
+        QFETCH(QString, Said);
+
+        QLocale::setDefault(QLocale(Locale));
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        QSignalSpy Refusals(&F.Frame, &TfrSettings::InputRefused);
+        QVERIFY(!F.Frame.RefusalLine()->isVisible());
+        QWidget* Editor = F.OpenEditor<QWidget>(Item);
+        QVERIFY(Editor);
+        QWidget* Keys = Editor->focusProxy() ? Editor->focusProxy() : Editor;
+        TypeText(Keys, Typed);
+        if (!Pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(Pasted);
+            QTest::keyClick(Keys, Qt::Key_V, Qt::ControlModifier);
+        }
+
+        if (Item == 24) {
+            const QByteArray Stored = PasswordBytes(F.Source().Settings());
+            QVERIFY2(!Stored.contains('\x1A'), Stored.toHex().constData());
+            QCOMPARE(Stored,
+                     Typed.contains(QStringLiteral("ä")) ? QByteArray("ab") : Typed.left(8).toLatin1());
+        } else {
+            QCOMPARE(F.Field(Item), Expected);
+        }
+        if (Said.isEmpty()) {
+            QCOMPARE(Refusals.count(), 0);
+            QVERIFY(!F.Frame.RefusalLine()->isVisible());
+        } else {
+            QVERIFY(Refusals.count() >= 1);
+            QVERIFY(F.Frame.RefusalLine()->isVisible());
+            QVERIFY2(F.Frame.RefusalLine()->text().contains(Said), qPrintable(F.Frame.RefusalLine()->text()));
+            // The editor stays open for the next try.
+            QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
+        }
     }
 
     void signalPickedAtOnce() {

@@ -19,14 +19,31 @@ const QByteArray kParamsRequest = QByteArray::fromHex("D10D00200000"
                                                       "2020202020202020"
                                                       "20");
 
-// A serial-port-like end of the line: raw, non-blocking.
+speed_t SpeedCode(int ABaud) {
+    switch (ABaud) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 115200:
+        return B115200;
+    default:
+        return B57600;
+    }
+}
+
+// A serial-port-like end of the line: raw, non-blocking, at the device's speed unless told.
 class TSlave {
 public:
-    explicit TSlave(const QString& APath) {
+    explicit TSlave(const QString& APath, int ABaud = TSimHost::kDefaultBaud) {
         FFd = ::open(APath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         termios tio{};
         if (FFd >= 0 && tcgetattr(FFd, &tio) == 0) {
             cfmakeraw(&tio);
+            cfsetispeed(&tio, SpeedCode(ABaud));
+            cfsetospeed(&tio, SpeedCode(ABaud));
             tcsetattr(FFd, TCSANOW, &tio);
         }
     }
@@ -146,7 +163,7 @@ void TestSimHost::pacing() {
     QVERIFY(host.Start());
     host.SetBaud(baud);
     host.SetLatencyMs(latencyMs);
-    TSlave slave(host.DevicePath());
+    TSlave slave(host.DevicePath(), baud);
 
     QElapsedTimer clock;
     clock.start();

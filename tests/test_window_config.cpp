@@ -12,6 +12,7 @@
 #include "UiServices.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void writeThenReadBackGivesTheSame();
     void writeQuestionAfterARefusedPassword();
     void commandsWithoutADeviceOnlyAsk();
+    void outcomesOfCommandsStayVisible();
     void projectSaveAndOpen();
     void lastStateComesBackAfterARestart();
     void lastStateThatCannotBeWrittenIsReported();
@@ -197,9 +199,51 @@ void TestWindowConfig::commandsWithoutADeviceOnlyAsk() {
     rig.window->ReadSettingsCommand();
     rig.window->WriteSettingsCommand();
     QCOMPARE(rig.ui.Questions.size(), 2);
+    QCOMPARE(rig.window->OutcomePanel()->text(), Dict(dtNoLink));
     QCOMPARE(rig.window->Connection().NextCommand(), aNone);
     QVERIFY(!rig.window->Connection().Scenario().Transmission() ||
             rig.window->Connection().Scenario().MyAction() == aReadCurrentParam);
+}
+
+// The end of each command stays on screen while the polls go on, then goes away by itself.
+void TestWindowConfig::outcomesOfCommandsStayVisible() {
+    TWindowRig rig(Prefs());
+    QVERIFY(rig.WaitFound());
+    QLabel* outcome = rig.window->OutcomePanel();
+    QVERIFY(!outcome->isVisible());
+
+    rig.window->ReadSettingsCommand();
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtReadConfigDone), 6000);
+    QVERIFY(outcome->isVisible());
+    QVERIFY(rig.WaitStatus(dtReadCurrentParamDone)); // panel 3 is the poll's again
+    QTest::qWait(1000);
+    QCOMPARE(outcome->text(), Dict(dtReadConfigDone));
+    QVERIFY(outcome->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!outcome->isVisible(), TfmMain::kOutcomeShownMs + 2000);
+
+    rig.window->WriteSettingsCommand();
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtWriteConfigDone), 6000);
+
+    // A refused password ends the command as a poll would; it is still the command's outcome.
+    rig.host.Model().SetPassword("key");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frBadPassword, 3000);
+    QVERIFY(outcome->text() != Dict(dtBadPassword)); // refused polls are no command's end
+    rig.window->ReadSettingsCommand();
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtBadPassword), 6000);
+    QVERIFY(rig.Config().ConfigDataSource().SetItemValue(24, QStringLiteral("key")));
+
+    rig.ui.FileName = FDir.filePath("outcome.val");
+    rig.window->SaveTableCommand();
+    QCOMPARE(outcome->text(), Dict(dtTableSaved).arg("outcome.val"));
+    rig.window->LoadTableCommand();
+    QCOMPARE(outcome->text(), Dict(dtTableLoaded).arg("outcome.val"));
+    rig.ui.FileName = FDir.filePath("outcome.bin");
+    rig.window->SaveProjectCommand();
+    QCOMPARE(outcome->text(), Dict(dtProjectSaved).arg("outcome.bin"));
+    rig.window->OpenProjectCommand();
+    QCOMPARE(outcome->text(), Dict(dtProjectOpened).arg("outcome.bin"));
+    QVERIFY(outcome->isVisible());
+    QVERIFY(rig.ui.Messages.isEmpty());
 }
 
 void TestWindowConfig::projectSaveAndOpen() {

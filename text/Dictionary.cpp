@@ -335,34 +335,42 @@ const char* const kTexts[][3] = {
     {"Папка программы недоступна для записи; файлы сохраняются в %1",
      "The program folder is not writable; files are saved in %1",
      "The program folder is not writable; files are saved in %1"},
-    // 134: dtPortLost
+    // 134: dtProjectSaved
+    {"Проект сохранён: %1", "Project saved: %1", "Project saved: %1"},
+    // 135: dtProjectOpened
+    {"Проект открыт: %1", "Project opened: %1", "Project opened: %1"},
+    // 136: dtTableSaved
+    {"Таблица сохранена: %1", "Table saved: %1", "Table saved: %1"},
+    // 137: dtTableLoaded
+    {"Таблица загружена: %1", "Table loaded: %1", "Table loaded: %1"},
+    // 138: dtPortLost
     {"Порт %1 пропал: устройство отключено", "Port %1 is gone: the device was disconnected",
      "Port %1 is gone: the device was disconnected"},
-    // 135: dtExchangeStopped
+    // 139: dtExchangeStopped
     {"Обмен прерван", "Exchange stopped", "Exchange stopped"},
-    // 136: dtProgramFileBad
+    // 140: dtProgramFileBad
     {"Файл программы %1 не прочитан: %2", "The program file %1 was not read: %2",
      "The program file %1 was not read: %2"},
-    // 137: dtProgramFileSize
+    // 141: dtProgramFileSize
     {"в файле программы должно быть от 1 до 65535 байт, а в нём %1",
      "a program file must hold 1 to 65535 bytes, this one holds %1",
      "a program file must hold 1 to 65535 bytes, this one holds %1"},
-    // 138: dtBackupBeforeProgram
+    // 142: dtBackupBeforeProgram
     {"Новая программа может сбросить настройки устройства.\n\rПрочитать конфигурацию из устройства и "
      "сохранить её в файл проекта перед заменой программы?",
      "A new program may reset the device's settings.\n\rRead the configuration from the device and save it "
      "to a project file before replacing the program?",
      "A new program may reset the device's settings.\n\rRead the configuration from the device and save it "
      "to a project file before replacing the program?"},
-    // 139: dtBackupReadFailed
+    // 143: dtBackupReadFailed
     {"Конфигурация не прочитана и не сохранена.\n\rЗаменить программу без сохранения конфигурации?",
      "The configuration was not read and not saved.\n\rReplace the program without saving it?",
      "The configuration was not read and not saved.\n\rReplace the program without saving it?"},
-    // 140: dtRestoreAfterProgram
+    // 144: dtRestoreAfterProgram
     {"Устройство работает с новой программой.\n\rЗаписать в него конфигурацию, сохранённую в %1?",
      "The device runs its new program.\n\rWrite the configuration saved in %1 back to it?",
      "The device runs its new program.\n\rWrite the configuration saved in %1 back to it?"},
-    // 141: dtNotRegularFile
+    // 145: dtNotRegularFile
     {"это не обычный файл", "it is not a regular file", "it is not a regular file"},
 };
 

@@ -146,6 +146,10 @@ enum TTextId : int {
     dtPortBusy,                      // %1 port name
     dtPortOther,                     // %1 port name, %2 system text
     dtLogFolderMoved,                // %1 folder
+    dtProjectSaved,                  // %1 file name
+    dtProjectOpened,                 // %1 file name
+    dtTableSaved,                    // %1 file name
+    dtTableLoaded,                   // %1 file name
     dtPortLost,                      // %1 port name
     dtExchangeStopped,
     dtProgramFileBad,                // %1 file, %2 reason
