@@ -456,6 +456,8 @@ void TestMainWindow::portListIsReadAgainWhenTheMenuOpens() {
     QVERIFY(combo->findText(later.DevicePath()) >= 0);
     QCOMPARE(window.Connection().Port().PortName(), first.DevicePath());
     window.close();
+}
+
 // Right-clicking the bars offers neither hiding "Проект" nor the page bars, which follow the
 // page; a closed "Текущие параметры" comes back from the same menu.
 void TestMainWindow::barMenuOffersOnlyTheDock() {
