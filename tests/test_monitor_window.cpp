@@ -12,6 +12,7 @@
 #include "StatusText.h"
 #include "UiServices.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ void TestMonitorWindow::pagesBarsAndCommandsWithoutDevice() {
 
     // No device: the commands start nothing and say so.
     Action(window, "acXQuick")->trigger();
-    QCOMPARE(window.statusBar()->currentMessage(), Dict(dtNoLink));
+    QCOMPARE(window.OutcomePanel()->text(), Dict(dtNoLink));
     QVERIFY(!window.Connection().Scenario().Transmission());
     QCOMPARE(window.Connection().NextCommand(), aNone);
 
@@ -149,7 +150,7 @@ void TestMonitorWindow::pagesBarsAndCommandsWithoutDevice() {
     QCOMPARE(pages->currentWidget(), window.JournalPage());
     QVERIFY(BarShown(window, "barErrorCode"));
     QVERIFY(!BarShown(window, "barXmel") && !BarShown(window, "barPhoto"));
-    QCOMPARE(window.statusBar()->currentMessage(), Dict(dtNoLink));
+    QCOMPARE(window.OutcomePanel()->text(), Dict(dtNoLink));
     QVERIFY(!window.JournalFrame()->ShowsGrid());
     QVERIFY(ui.Shown.isEmpty());
 }
@@ -166,7 +167,7 @@ void TestMonitorWindow::snapshotWritesThePictureOrSaysWhy() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QImage decoded = DecodeJpeg(file.readAll());
     QCOMPARE(decoded.size(), QSize(778, 259));
-    QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(window.OutcomePanel()->text().contains(QDir::toNativeSeparators(path)));
     QVERIFY(ui.Shown.isEmpty());
 
     // The folder cannot be made: one box that names the file, and no file.
