@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     FPreferences = std::make_unique<TPreferences>(AOptions.PreferencesFile);
     // Shared key material of the device may be replaced from the preferences.
     TScrambleKey key = ActiveScrambleKey();
-    if (LoadScrambleKey(FPreferences->Settings(), &key))
+    const bool keyValid = LoadScrambleKey(FPreferences->Settings(), &key);
+    if (keyValid)
         SetActiveScrambleKey(key);
 
     FVersion = VersionString();
@@ -97,6 +99,13 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     ApplyPortSettings();
     ApplyChartKind(FConfiguration->ChartKind());
     FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
+    // With the built-in key instead, every read and write would go wrong in silence.
+    if (!keyValid)
+        FStartupResult.Errors.prepend(
+            LocalText(
+                "Раздел [DeviceKey] файла «%1» не является ключом устройства; используется встроенный ключ.",
+                "The [DeviceKey] section of the file \"%1\" is not a device key; the built-in key is used.")
+                .arg(QDir::toNativeSeparators(FPreferences->FileName())));
 }
 
 TfmMain::~TfmMain() {

@@ -5,6 +5,7 @@
 #include "Dictionary.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
+#include "Scramble.h"
 #include "SettingsFrame.h"
 #include "SimHost.h"
 #include "StatusText.h"
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void titleNamesOnlyAProjectThatOpened();
     void readBackAfterAnUnconfirmedWrite();
     void readBackFindsAnotherConfiguration();
+    void invalidDeviceKeyIsReported();
 
 private:
     QTemporaryDir FDir;
@@ -389,6 +391,17 @@ void TestWindowConfig::readBackFindsAnotherConfiguration() {
     rig.host.SetFaults({});
     QTRY_VERIFY_WITH_TIMEOUT(rig.ui.Messages.contains(QString::fromUtf8(kOtherText)), 15000);
     QVERIFY(rig.host.Model().Image() != before);
+}
+
+void TestWindowConfig::invalidDeviceKeyIsReported() {
+    QFile prefs(Prefs());
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("[DeviceKey]\nQ=0,1,2,3,4,5,6,6\n");
+    prefs.close();
+    TWindowRig rig(Prefs());
+    QTRY_COMPARE(rig.ui.Messages.size(), 1);
+    QVERIFY2(rig.ui.Messages[0].contains("[DeviceKey]"), qPrintable(rig.ui.Messages[0]));
+    QCOMPARE(ActiveScrambleKey().Q, TScrambleKey::Default().Q);
 }
 
 QTEST_MAIN(TestWindowConfig)
