@@ -92,6 +92,26 @@ void UnplugAfterFirstPoll(TSimHost& AHost) {
     });
 }
 
+// What the simulated device received and sent, with its clock, for the message of a failure
+// that depends on the machine's load.
+class TWireTrace {
+public:
+    explicit TWireTrace(TSimHost& AHost) {
+        QObject::connect(
+            &AHost, &TSimHost::RequestReceived, &AHost, [this, &AHost](const QByteArray& AFrame) {
+                FLines
+                    << QStringLiteral("%1 ms <- %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
+            });
+        QObject::connect(&AHost, &TSimHost::ReplySent, &AHost, [this, &AHost](const QByteArray& AFrame) {
+            FLines << QStringLiteral("%1 ms -> %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
+        });
+    }
+    QString Text() const { return FLines.join('\n') + '\n'; }
+
+private:
+    QStringList FLines;
+};
+
 // Ends a command that would otherwise never end, so that the test fails instead of hanging.
 class TWatchdog {
 public:
@@ -242,8 +262,9 @@ void TestCli::paramsGoesOnAfterAPollWithoutAnswer() {
         if (++silentRequests == 2)
             host.SetFaults({});
     });
+    const TWireTrace trace(host);
     const TCliRun run = RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "params", "-n", "3"});
-    QCOMPARE(run.Exit, int(exDevice));
+    QVERIFY2(run.Exit == int(exDevice), qPrintable(trace.Text() + run.Out + run.Err));
     QCOMPARE(Lines(run.Err), QStringList{"No answer"});
     QCOMPARE(Lines(run.Out).size(), 2);
 }
