@@ -102,13 +102,14 @@ public:
                 FLines
                     << QStringLiteral("%1 ms <- %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
             });
-        QObject::connect(&AHost, &TSimHost::ReplySent, &AHost, [this, &AHost](const QByteArray& AFrame) {
+        QObject::connect(&AHost, &TSimHost::ReplySent, &FContext, [this, &AHost](const QByteArray& AFrame) {
             FLines << QStringLiteral("%1 ms -> %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
         });
     }
     QString Text() const { return FLines.join('\n') + '\n'; }
 
 private:
+    QObject FContext; // the connections end with the trace
     QStringList FLines;
 };
 
