@@ -98,7 +98,7 @@ class TWireTrace {
 public:
     explicit TWireTrace(TSimHost& AHost) {
         QObject::connect(
-            &AHost, &TSimHost::RequestReceived, &AHost, [this, &AHost](const QByteArray& AFrame) {
+            &AHost, &TSimHost::RequestReceived, &FContext, [this, &AHost](const QByteArray& AFrame) {
                 FLines
                     << QStringLiteral("%1 ms <- %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
             });
