@@ -3,6 +3,7 @@
 #include "ConfigFiles.h"
 #include "Configuration.h"
 #include "Dictionary.h"
+#include "FileAccess.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -477,6 +478,10 @@ private Q_SLOTS:
         struct stat Info {};
         QCOMPARE(::stat(QFile::encodeName(Fifo).constData(), &Info), 0);
         QVERIFY(S_ISFIFO(Info.st_mode));
+        // Device nodes are refused by the same check (only asked here: nothing is written).
+        for (const char* Device : {"/dev/null", "/dev/full", "/dev/zero"})
+            QVERIFY(!OutputTargetProblem(QString::fromLatin1(Device)).isEmpty());
+        QVERIFY(OutputTargetProblem(Path("new-file.bin")).isEmpty());
         // An existing regular file is still replaced.
         QVERIFY(WriteAll(Path("old.bin"), "old"));
         QVERIFY(SaveProjectFile(Configuration, Path("old.bin")).Ok());
