@@ -77,7 +77,8 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     FPreferences = std::make_unique<TPreferences>(AOptions.PreferencesFile);
     // Shared key material of the device may be replaced from the preferences.
     TScrambleKey key = ActiveScrambleKey();
-    if (LoadScrambleKey(FPreferences->Settings(), &key))
+    const bool keyValid = LoadScrambleKey(FPreferences->Settings(), &key);
+    if (keyValid)
         SetActiveScrambleKey(key);
 
     FVersion = VersionString();
@@ -112,6 +113,13 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     ApplyPortSettings();
     ApplyChartKind(FConfiguration->ChartKind());
     FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
+    // With the built-in key instead, every read and write would go wrong in silence.
+    if (!keyValid)
+        FStartupResult.Errors.prepend(
+            LocalText(
+                "Раздел [DeviceKey] файла «%1» не является ключом устройства; используется встроенный ключ.",
+                "The [DeviceKey] section of the file \"%1\" is not a device key; the built-in key is used.")
+                .arg(QDir::toNativeSeparators(FPreferences->FileName())));
 }
 
 TfmMain::~TfmMain() {
@@ -369,18 +377,87 @@ void TfmMain::ConnectConfiguration() {
             [this](const QByteArray& password) { FConnection->Scenario().SetPassword(password); });
     connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
     connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
-    FConnection->SetConfigImageBuilder(
-        [this](uint8_t* buffer) { FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize); });
+    FConnection->SetConfigImageBuilder([this](uint8_t* buffer) {
+        FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize);
+        FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
+    });
     connect(FConnection.get(), &TDeviceConnection::ConfigRead, this, &TfmMain::DecodeConfigRead);
+    connect(FConnection.get(), &TDeviceConnection::Finished, this, &TfmMain::FollowReadBack);
 }
 
 void TfmMain::DecodeConfigRead() {
+    // A read-back is compared with what was sent, not taken into the window.
+    if (FReadBack == TReadBack::Reading)
+        return;
     const TModelResult result =
         FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize);
     // Inside the port's ready-read: the boxes wait for the event loop.
     if (!result.Errors.isEmpty() || !result.Warnings.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, result] { ShowResult(result); }, Qt::QueuedConnection);
+}
+
+// ---- read-back after an unconfirmed write ------------------------------------------------------
+// Reached from the link's finish: boxes and the next command are handed on queued.
+
+void TfmMain::FollowReadBack(TMyAction AAction, TFinishResult AResult) {
+    const bool readChain = AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
+    if (AAction == aWrite && AResult == frError && FConnection->Scenario().Scenary() == scnCkSum) {
+        QMetaObject::invokeMethod(this, &TfmMain::OfferReadBack, Qt::QueuedConnection);
+    } else if (FReadBack == TReadBack::Reading && readChain && (AResult != frOk || AAction == aProgName)) {
+        FReadBack = TReadBack::None;
+        const QByteArray held(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kImageSize);
+        const TReadBackOutcome outcome = AResult != frOk      ? TReadBackOutcome::NotRead
+                                         : held == FSentImage ? TReadBackOutcome::Same
+                                                              : TReadBackOutcome::Other;
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { ShowReadBack(outcome); }, Qt::QueuedConnection);
+    } else if (FReadBack == TReadBack::Waiting && AResult == frOk) {
+        QMetaObject::invokeMethod(this, &TfmMain::StartReadBack, Qt::QueuedConnection);
+    }
+}
+
+void TfmMain::OfferReadBack() {
+    const QString question = LocalText(
+        "Нет подтверждения контрольной суммы: устройство могло сохранить конфигурацию, а могло и "
+        "нет.\nПрочитать её из устройства и сравнить с записанной?",
+        "No CRC answer: the device may or may not have stored the configuration.\nRead it back from "
+        "the device and compare it with what was written?");
+    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), question, QMessageBox::Question))
+        return;
+    FReadBack = TReadBack::Waiting;
+    StartReadBack();
+}
+
+void TfmMain::StartReadBack() {
+    // The failed write marked the device lost: the read waits until it answers again.
+    if (FReadBack != TReadBack::Waiting || !FConnection->IsFoundDevice())
+        return;
+    FReadBack = TReadBack::Reading;
+    FConnection->StartReadSettings();
+}
+
+void TfmMain::ShowReadBack(TReadBackOutcome AOutcome) {
+    QString text;
+    switch (AOutcome) {
+    case TReadBackOutcome::Same:
+        text = LocalText("Устройство содержит записанную конфигурацию.",
+                         "The device holds the configuration that was written.");
+        break;
+    case TReadBackOutcome::Other:
+        text = LocalText("Устройство содержит другую конфигурацию: запись не состоялась.",
+                         "The device holds another configuration: the write did not take place.");
+        break;
+    case TReadBackOutcome::NotRead:
+        text = LocalText("Конфигурацию не удалось прочитать из устройства.",
+                         "The configuration could not be read from the device.");
+        break;
+    }
+    StatusMessage(text);
+    if (AOutcome == TReadBackOutcome::Same)
+        FUi->Information(this, Dict(dtInformation), text);
+    else
+        FUi->Critical(this, Dict(dtError), text);
 }
 
 void TfmMain::ShowResult(const TModelResult& AResult) {
@@ -400,6 +477,7 @@ void TfmMain::ReadSettingsCommand() {
         ShowOutcome(Dict(dtNoLink));
     else
         FOutcomePending = true;
+    FReadBack = TReadBack::None;
     FConnection->StartReadSettings();
 }
 
@@ -414,16 +492,13 @@ void TfmMain::WriteSettingsCommand() {
         ShowOutcome(Dict(dtNoLink));
     else
         FOutcomePending = true;
+    FReadBack = TReadBack::None;
     FConnection->StartWriteSettings();
 }
 
 namespace {
 const char* const kProjectFilter = "Binary file (*.bin);;Any file (*.*)";
 const char* const kTableFilter = "Values file (*.val);;Any file (*.*)";
-
-QString WithDefaultSuffix(const QString& APath, const QString& ASuffix) {
-    return APath.isEmpty() || !QFileInfo(APath).suffix().isEmpty() ? APath : APath + '.' + ASuffix;
-}
 } // namespace
 
 QString TfmMain::WindowTitle(const QString& AProject) const {
@@ -433,8 +508,8 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 
 void TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить проект"), folder, kProjectFilter), "bin");
+    const QString path =
+        FUi->SaveFileName(this, QString::fromUtf8("Сохранить проект"), folder, kProjectFilter, "bin");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -451,17 +526,20 @@ void TfmMain::OpenProjectCommand() {
     if (path.isEmpty())
         return;
     const TModelResult result = OpenProjectFile(*FConfiguration, path);
-    if (result.LoadedVersion)
+    // Named only once it opened; a file that changed the model part-way names no project.
+    if (result.Ok()) {
         setWindowTitle(WindowTitle(path));
-    if (result.Ok())
         ShowOutcome(Dict(dtProjectOpened).arg(QFileInfo(path).fileName()));
+    } else if (result.LoadedVersion) {
+        setWindowTitle(WindowTitle(QString()));
+    }
     ShowResult(result);
 }
 
 void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
-    const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter), "val");
+    const QString path =
+        FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter, "val");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);

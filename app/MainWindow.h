@@ -140,6 +140,12 @@ private:
     void ShowResult(const TModelResult& AResult);
     void ConnectOutcomes();
     void SaveLastStateAtClose();
+    enum class TReadBack { None, Waiting, Reading };
+    enum class TReadBackOutcome { Same, Other, NotRead };
+    void FollowReadBack(TMyAction AAction, TFinishResult AResult);
+    void OfferReadBack();
+    void StartReadBack();
+    void ShowReadBack(TReadBackOutcome AOutcome);
     QString WindowTitle(const QString& AProject) const;
 
     TMainWindowOptions FOptions;
@@ -149,6 +155,8 @@ private:
     std::unique_ptr<TConfiguration> FConfiguration;
     std::unique_ptr<TDeviceConnection> FConnection;
     TModelResult FStartupResult;
+    QByteArray FSentImage; // the last configuration image written, as sent
+    TReadBack FReadBack = TReadBack::None;
     QString FVersion;
     bool FDebug = false;
     bool FShown = false;

@@ -123,8 +123,7 @@ void TProgramPage::BackupReadFinished(bool AOk) {
     if (AOk) {
         const QString Proposed =
             QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
-        const QString Path = FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
-                                                       QString::fromLatin1(kProgramFilter));
+        const QString Path = FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed, QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
         if (!Path.isEmpty()) {
             const TModelResult Result = SaveProjectFile(FWindow.Configuration(), Path);
             if (Result.Ok())

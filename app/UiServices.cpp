@@ -27,8 +27,16 @@ QString TWidgetUiServices::OpenFileName(QWidget* AParent, const QString& ATitle,
 }
 
 QString TWidgetUiServices::SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
-                                        const QString& AFilter) {
-    return QFileDialog::getSaveFileName(AParent, ATitle, APath, AFilter);
+                                        const QString& AFilter, const QString& ADefaultSuffix) {
+    // The suffix must be the dialog's: added afterwards, "proj" would replace an existing
+    // "proj.bin" without the question.
+    QFileDialog dialog(AParent, ATitle, APath, AFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(ADefaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 int TUiServices::RunDialog(QDialog* ADialog) {

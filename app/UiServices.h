@@ -23,8 +23,10 @@ public:
                          QMessageBox::Icon AIcon) = 0;
     virtual QString OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,
                                  const QString& AFilter) = 0;
+    // ADefaultSuffix (without the dot) is added by the dialog to a name typed without one,
+    // before it asks whether an existing file may be replaced.
     virtual QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
-                                 const QString& AFilter) = 0;
+                                 const QString& AFilter, const QString& ADefaultSuffix) = 0;
     // Runs a modal window to its end and returns its result.
     virtual int RunDialog(QDialog* ADialog);
 };
@@ -39,5 +41,5 @@ public:
     QString OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,
                          const QString& AFilter) override;
     QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
-                         const QString& AFilter) override;
+                         const QString& AFilter, const QString& ADefaultSuffix) override;
 };

@@ -74,6 +74,8 @@ QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
                 return QStringLiteral("--password has characters the device cannot store");
         } else if (AReader.Option({}, "--log", &value, &error)) {
             AOpt.LogFile = value;
+        } else if (AReader.Option({}, "--key-file", &value, &error)) {
+            AOpt.KeyFile = value;
         } else if (AReader.Option({}, "--lang", &value, &error)) {
             if (value == "ru")
                 AOpt.Lang = lRus;
@@ -102,10 +104,11 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
             AOpt.Each = true;
         } else if (c == TCliCommand::Flash && AReader.Option({}, "--backup", &value, &error)) {
             AOpt.BackupFile = value;
-        } else if ((c == TCliCommand::Find || c == TCliCommand::Flash) &&
+        } else if ((c == TCliCommand::Find || c == TCliCommand::Flash || c == TCliCommand::Params) &&
                    AReader.Option({}, "--within", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 3600, &AOpt.WithinSeconds))
                 return QStringLiteral("--within takes whole seconds");
+            AOpt.WithinGiven = true;
         } else if (c == TCliCommand::Params && AReader.Option("-n", "--count", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 1000000, &AOpt.Polls))
                 return QStringLiteral("-n takes a positive number of polls");
@@ -125,6 +128,9 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
             if (error.isEmpty() && value != "0.25" && value != "1" && value != "5")
                 return QStringLiteral("--base must be 0.25, 1 or 5");
             AOpt.ScopeBase = value;
+        } else if (c == TCliCommand::Write && arg == "--verify") {
+            AReader.Next();
+            AOpt.Verify = true;
         } else if ((c == TCliCommand::Write || c == TCliCommand::Flash) && !arg.startsWith('-') &&
                    AOpt.InputFile.isEmpty()) {
             AOpt.InputFile = AReader.Next();
@@ -217,16 +223,24 @@ QString CliUsage() {
         "  -b, --baud N       9600 14400 19200 38400 57600 115200; default 57600\n"
         "  -t, --timeout S    reply time-out in whole seconds, 1..10; default 3\n"
         "      --password PW  at most 8 characters; default empty\n"
-        "      --log FILE     exchange log (password bytes masked)\n"
+        "      --log FILE     exchange log (password bytes masked); a file that cannot be written is exit 2\n"
+        "      --key-file FILE  ini file with the device key section [DeviceKey] (P, Q, K); default: the\n"
+        "                     one of the window's preferences file tarvel.ini, when it has one\n"
         "      --lang ru|en   language of messages; default ru\n"
         "  ports                                 serial ports, one per line, in search order\n"
         "  find [--ports P1,P2,...] [--within S] probe those ports (default all) in parallel;\n"
         "                                        print the first that answers; exit 1 after S seconds "
         "(default 10)\n"
-        "  params [-n N] [--format text|csv|json]\n"
-        "                                        N polls (default 1) at 5 per second, one line per sample\n"
-        "  read -o FILE                          settings read; save as a project file\n"
-        "  write FILE                            write the configuration of a project file to the device\n"
+        "  params [-n N] [--format text|csv|json] [--within S]\n"
+        "                                        N polls (default 1) at 5 per second, one line per sample;\n"
+        "                                        without -p a lost device is searched for at most S seconds\n"
+        "                                        (default: the reply time-out), which counts as a failed "
+        "poll\n"
+        "  read -o FILE                          settings read; save as a project file (- : standard "
+        "output)\n"
+        "  write FILE [--verify]                 write the configuration of a project file to the device;\n"
+        "                                        --verify reads it back: exit 0 only when the device holds "
+        "it\n"
         "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
         "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
         "  settime                               send the computer's local date and time\n"
@@ -234,5 +248,7 @@ QString CliUsage() {
         "                                        write a device program (1..65535 bytes) through the loader;\n"
         "                                        the loader must answer within S seconds (default 30);\n"
         "                                        --each: every answering port gets the program, in parallel\n"
-        "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
+        "-o FILE never replaces what is not a regular file.\n"
+        "Exit status: 0 success; 1 the device failed; 2 bad usage, an unreadable or invalid input file, an\n"
+        "unusable output or log file, or an invalid device key.\n");
 }

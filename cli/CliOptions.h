@@ -29,18 +29,21 @@ struct TCliOptions {
     int TimeoutSeconds = 3;
     QByteArray Password; // 8-bit characters, at most 8
     QString LogFile;
+    QString KeyFile; // empty: the [DeviceKey] of the window's preferences file, when it has one
     TLangValue Lang = lRus;
     // command
     TCliCommand Command = TCliCommand::None;
     QStringList FindPorts;
     int WithinSeconds = 10;
+    bool WithinGiven = false;
     int Polls = 1;
     TParamsFormat Format = TParamsFormat::Text;
-    QString OutputFile;
+    QString OutputFile; // "-": standard output
     QString InputFile;
     QString ScopeBase; // "0.25", "1" or "5"
     bool Each = false;  // flash: every answering port gets its own transfer
     QString BackupFile; // flash: the configuration is read into this project file first
+    bool Verify = false; // write: read the image back and compare
     bool Help = false;
 };
 

@@ -4,22 +4,120 @@
 #include "CurrentParams.h"
 #include "Dictionary.h"
 #include "FlashCommand.h"
+#include "FileAccess.h"
 #include "PortList.h"
+#include "Preferences.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr)
     : FOptions(AOptions), FOut(AOut), FErr(AErr) {
     SetCurrentLang(AOptions.Lang);
     FConnection.SetTimeoutSeconds(AOptions.TimeoutSeconds);
     FConnection.Scenario().SetPassword(AOptions.Password);
-    if (!AOptions.LogFile.isEmpty()) {
-        FConnection.Scenario().SetDebug(true);
-        FConnection.Scenario().Log().SetFilePath(AOptions.LogFile);
-    }
     connect(&FConnection, &TDeviceConnection::StatusMessage, this,
             [this](const QString& s) { FLastStatus = s; });
     FDeadline.setSingleShot(true);
+    FPreviousKey = ActiveScrambleKey();
+}
+
+TCliRunner::~TCliRunner() {
+    SetActiveScrambleKey(FPreviousKey);
+}
+
+bool TCliRunner::LoadDeviceKey() {
+    const bool given = !FOptions.KeyFile.isEmpty();
+    // The window's preferences file, found by the window's own rule.
+    const QString file =
+        given ? FOptions.KeyFile : TPreferences::DefaultFileName(TPreferences::kWindowProgram);
+    const QFileInfo info(file);
+    if (!given && !info.exists())
+        return true;
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("the file does not exist");
+    else if (!info.isFile())
+        problem = QStringLiteral("not a regular file");
+    else if (!info.isReadable())
+        problem = QStringLiteral("the file cannot be read");
+    if (problem.isEmpty()) {
+        QSettings settings(file, QSettings::IniFormat);
+        TScrambleKey key = ActiveScrambleKey();
+        if (settings.status() != QSettings::NoError)
+            problem = QStringLiteral("the file cannot be read as an ini file");
+        else if (given && !settings.childGroups().contains(QStringLiteral("DeviceKey")))
+            problem = QStringLiteral("no [DeviceKey] section");
+        else if (!LoadScrambleKey(settings, &key))
+            problem = QStringLiteral("[DeviceKey] is not a valid key (P: 128 distinct numbers 0..127, Q: 8 "
+                                     "distinct numbers 0..7, K: 0..255)");
+        else
+            SetActiveScrambleKey(key);
+    }
+    if (problem.isEmpty())
+        return true;
+    FErr << QStringLiteral("device key %1: %2").arg(file, problem) << Qt::endl;
+    return false;
+}
+
+bool TCliRunner::PrepareLog() {
+    const QString& file = FOptions.LogFile;
+    if (file.isEmpty())
+        return true;
+    QString problem = OutputTargetProblem(file);
+    if (problem.isEmpty()) {
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            problem = probe.errorString();
+    }
+    if (!problem.isEmpty()) {
+        FErr << QStringLiteral("--log %1: %2").arg(file, problem) << Qt::endl;
+        return false;
+    }
+    FConnection.Scenario().SetDebug(true);
+    FConnection.Scenario().Log().SetFilePath(file);
+    return true;
+}
+
+bool TCliRunner::CheckOutputTarget() {
+    const QString& file = FOptions.OutputFile;
+    if (file.isEmpty())
+        return true;
+    QString problem;
+    if (file == QLatin1String("-"))
+        problem = FBinaryOut ? QString() : QStringLiteral("standard output is not available");
+    else
+        problem = OutputTargetProblem(file);
+    if (problem.isEmpty())
+        return true;
+    FErr << QStringLiteral("-o %1: %2").arg(file, problem) << Qt::endl;
+    return false;
+}
+
+int TCliRunner::WriteOutput(const QByteArray& AData) {
+    const QString& file = FOptions.OutputFile;
+    if (file == QLatin1String("-")) {
+        FOut.flush();
+        if (FBinaryOut && FBinaryOut->write(AData) == AData.size()) {
+            if (auto* out = qobject_cast<QFileDevice*>(FBinaryOut))
+                out->flush();
+            return exOk;
+        }
+        FErr << QStringLiteral("-o -: cannot write to standard output") << Qt::endl;
+        return exUsage;
+    }
+    // Checked again: the device exchange took a while.
+    QString problem = OutputTargetProblem(file);
+    if (problem.isEmpty()) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(AData) != AData.size() || !out.commit())
+            problem = out.errorString();
+    }
+    if (problem.isEmpty())
+        return exOk;
+    FErr << QStringLiteral("%1: %2").arg(file, problem) << Qt::endl;
+    return exUsage;
 }
 
 int TCliRunner::Run() {
@@ -40,6 +138,7 @@ void TCliRunner::Finish(int ACode) {
     FDone = true;
     FExit = ACode;
     FDeadline.stop();
+    FSearchBound.stop();
     FConnection.StopPolling();
     FLoop.exit(ACode);
 }
@@ -57,6 +156,15 @@ QString TCliRunner::FailureText() const {
 }
 
 void TCliRunner::Begin() {
+    if (FOptions.Command == TCliCommand::Ports) {
+        for (const QString& name : SerialPortNames())
+            FOut << name << '\n';
+        return Finish(exOk);
+    }
+    // Nothing is sent with a wrong key, without the log asked for, or towards an output that
+    // cannot take the result.
+    if (!LoadDeviceKey() || !PrepareLog() || !CheckOutputTarget())
+        return Finish(exUsage);
     if (FOptions.Command == TCliCommand::Write) {
         // Nothing is sent unless the whole project file is sound.
         const TModelResult opened = OpenProjectFile(FConfiguration, FOptions.InputFile);
@@ -64,11 +172,6 @@ void TCliRunner::Begin() {
             FErr << line << Qt::endl;
         if (!opened.Ok())
             return Finish(exUsage);
-    }
-    if (FOptions.Command == TCliCommand::Ports) {
-        for (const QString& name : SerialPortNames())
-            FOut << name << '\n';
-        return Finish(exOk);
     }
     AcquireDevice([this] { RunCommand(); });
 }
@@ -133,7 +236,7 @@ void TCliRunner::RunSingle(TMyAction AExpected, const std::function<void()>& ASt
     connect(&FConnection, &TDeviceConnection::Finished, this,
             [this, AExpected, AOnSuccess](TMyAction action, TFinishResult result) {
                 if (result == frOk && action == AExpected) {
-                    FOut << FLastStatus << '\n';
+                    Info() << FLastStatus << '\n';
                     return Finish(AOnSuccess ? AOnSuccess() : exOk);
                 }
                 if (result != frOk)
@@ -143,13 +246,7 @@ void TCliRunner::RunSingle(TMyAction AExpected, const std::function<void()>& ASt
 }
 
 int TCliRunner::SaveJournal() {
-    QSaveFile file(FOptions.OutputFile);
-    const auto* data = reinterpret_cast<const char*>(FConnection.Buffer().Data());
-    if (!file.open(QIODevice::WriteOnly) || file.write(data, 1536) != 1536 || !file.commit()) {
-        FErr << FOptions.OutputFile << ": " << file.errorString() << Qt::endl;
-        return exUsage;
-    }
-    return exOk;
+    return WriteOutput(QByteArray(reinterpret_cast<const char*>(FConnection.Buffer().Data()), 1536));
 }
 
 int TCliRunner::SaveReadProject() {
@@ -159,39 +256,85 @@ int TCliRunner::SaveReadProject() {
         FErr << line << Qt::endl;
     const QStringList labels = FConfiguration.DeviceLabels();
     for (int i = 0; i < labels.size(); ++i)
-        FOut << QStringLiteral("label %1: %2").arg(i + 1).arg(labels[i]) << '\n';
-    FOut << QStringLiteral("program: %1").arg(FConfiguration.ProgramName()) << '\n';
-    const TModelResult saved = SaveProjectFile(FConfiguration, FOptions.OutputFile);
-    for (const QString& line : saved.Errors)
-        FErr << line << Qt::endl;
-    return saved.Ok() ? exOk : exUsage;
+        Info() << QStringLiteral("label %1: %2").arg(QString::number(i + 1), labels[i]) << '\n';
+    Info() << QStringLiteral("program: %1").arg(FConfiguration.ProgramName()) << '\n';
+    return WriteOutput(ProjectFileBytes(FConfiguration));
 }
 
 void TCliRunner::RunWrite() {
-    FConnection.SetConfigImageBuilder(
-        [this](uint8_t* buffer) { FConfiguration.BuildConfigImage(buffer, TExchangeBuffer::kSize); });
-    RunSingle(aWrite, [this] { FConnection.StartWriteSettings(); });
+    FConnection.SetConfigImageBuilder([this](uint8_t* buffer) {
+        FConfiguration.BuildConfigImage(buffer, TExchangeBuffer::kSize);
+        FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
+    });
+    if (!FOptions.Verify)
+        return RunSingle(aWrite, [this] { FConnection.StartWriteSettings(); });
+    auto written = std::make_shared<QMetaObject::Connection>();
+    *written = connect(&FConnection, &TDeviceConnection::Finished, this,
+                       [this, written](TMyAction action, TFinishResult result) {
+                           if (result == frOk && action != aWrite)
+                               return;
+                           disconnect(*written);
+                           Info() << FLastStatus << '\n';
+                           if (result == frBadPassword)
+                               return Fail(exDevice, FLastStatus);
+                           // Also after a lost confirmation: the device may hold the image anyway.
+                           FConnection.StopPolling();
+                           QTimer::singleShot(0, this, &TCliRunner::VerifyWrite);
+                       });
+    FConnection.StartWriteSettings();
+}
+
+void TCliRunner::VerifyWrite() {
+    // A failed exchange marks the device lost; the port it was on is the one to ask.
+    FConnection.AssumeDeviceFound();
+    RunSingle(
+        aProgName, [this] { FConnection.StartReadSettings(); },
+        [this] {
+            const QByteArray held(reinterpret_cast<const char*>(FConnection.Buffer().Data()), kImageSize);
+            if (held == FSentImage) {
+                Info() << QStringLiteral("verify: the device holds the configuration written") << '\n';
+                return int(exOk);
+            }
+            FErr << QStringLiteral("verify: the device holds another configuration") << Qt::endl;
+            return int(exDevice);
+        });
 }
 
 void TCliRunner::RunParams() {
     auto polls = std::make_shared<int>(0);
     auto failed = std::make_shared<bool>(false);
+    // One poll counted: the command ends after N, with exit 1 when any failed.
+    auto count = [this, polls, failed](bool AOk) {
+        if (!AOk)
+            *failed = true;
+        if (++*polls >= FOptions.Polls)
+            Finish(*failed ? exDevice : exOk);
+    };
     if (FOptions.Format == TParamsFormat::Csv)
         FOut << ParamsCsvHeader() << '\n';
+    // Without -p a failed poll starts a port search, which would wait for the device for ever:
+    // each span of the bound without it counts as one more failed poll.
+    const int boundSeconds = FOptions.WithinGiven ? FOptions.WithinSeconds : FOptions.TimeoutSeconds;
+    FSearchBound.setInterval(boundSeconds * 1000);
+    connect(&FSearchBound, &QTimer::timeout, this, [this, count] {
+        FErr << Dict(dtNoAnswer) << Qt::endl;
+        count(false);
+    });
     connect(&FConnection, &TDeviceConnection::CurrentParamsRead, this,
             [this](const QByteArray& record) { FOut << FormatParams(record, FOptions.Format) << Qt::endl; });
     connect(&FConnection, &TDeviceConnection::Finished, this,
-            [this, polls, failed](TMyAction action, TFinishResult result) {
+            [this, count](TMyAction action, TFinishResult result) {
                 if (result == frBadPassword)
                     return Fail(exDevice, FLastStatus);
                 if (action != aReadCurrentParam && result == frOk)
                     return;
+                FSearchBound.stop();
                 if (result != frOk) {
                     FErr << FailureText() << Qt::endl;
-                    *failed = true;
+                    if (FConnection.AutoDetect())
+                        FSearchBound.start();
                 }
-                if (++*polls >= FOptions.Polls)
-                    Finish(*failed ? exDevice : exOk);
+                count(result == frOk);
             });
     FConnection.SetReadsPerSecond(5);
     FConnection.StartPolling();

@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
+#include "Scramble.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -17,6 +18,10 @@ class TCliRunner : public QObject {
     Q_OBJECT
 public:
     TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr);
+    // Puts back the scrambling key that was active before.
+    ~TCliRunner() override;
+    // Where "-o -" writes its bytes (standard output in the program).
+    void SetBinaryOutput(QIODevice* AOutput) { FBinaryOut = AOutput; }
     int Run();
 
     TDeviceConnection& Connection() { return FConnection; }
@@ -26,6 +31,15 @@ public:
     static QString ParamsCsvHeader();
 
 private:
+    // Checks made before anything is sent; false after the message (exit 2).
+    bool LoadDeviceKey();
+    bool PrepareLog();
+    bool CheckOutputTarget();
+    // Commands that save -o FILE go through here: "-" is standard output, and only a regular
+    // file (or a new one) is replaced.
+    int WriteOutput(const QByteArray& AData);
+    // Progress and outcome lines: standard error when standard output carries the data.
+    QTextStream& Info() { return FOptions.OutputFile == QLatin1String("-") ? FErr : FOut; }
     void Begin();
     void AcquireDevice(std::function<void()> AThen);
     void RunCommand();
@@ -37,6 +51,7 @@ private:
     void RunScope();
     int SaveScope(TMyAction AAction, const QByteArray& AParams);
     void RunWrite();
+    void VerifyWrite();
     void Fail(int ACode, const QString& AMessage);
     void Finish(int ACode);
     QString FailureText() const;
@@ -48,6 +63,10 @@ private:
     TConfiguration FConfiguration;
     QEventLoop FLoop;
     QTimer FDeadline;
+    QTimer FSearchBound; // params without -p: how long a lost device is searched for
+    QIODevice* FBinaryOut = nullptr;
+    TScrambleKey FPreviousKey;
+    QByteArray FSentImage;
     QString FLastStatus;
     bool FDone = false;
     int FExit = exOk;

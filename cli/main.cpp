@@ -5,6 +5,7 @@
 #include "ScopeCommand.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -12,6 +13,9 @@
 
 int main(int argc, char* argv[]) {
     const std::unique_ptr<QCoreApplication> app = MakeCliApplication(argc, argv);
+    // The window's names: its per-user data folder and preferences file are shared.
+    QCoreApplication::setApplicationName(QStringLiteral("tarvel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvel"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const TCliParseResult parsed = ParseCliArguments(app->arguments().mid(1));
@@ -23,6 +27,9 @@ int main(int argc, char* argv[]) {
         err << "tarvel-cli: " << parsed.Error << "\n\n" << CliUsage();
         return exUsage;
     }
+    QFile binaryOut;
     TCliRunner runner(parsed.Options, out, err);
+    if (binaryOut.open(stdout, QIODevice::WriteOnly))
+        runner.SetBinaryOutput(&binaryOut);
     return runner.Run();
 }

@@ -103,6 +103,11 @@ QString ReadableDataFilePath(const QString& AName) {
     return FindReadableFile(AName, UserDataDir(), ProgramDir());
 }
 
+QString DataFileInUse(const QString& AName) {
+    const QString Readable = ReadableDataFilePath(AName);
+    return QFileInfo::exists(Readable) ? Readable : DataFilePath(AName);
+}
+
 void SetDataDirOverride(const QString& ADir) {
     TDataDirState& S = State();
     std::lock_guard Guard(S.Lock);

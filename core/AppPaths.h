@@ -43,6 +43,11 @@ QString DataFilePath(const QString& AName);
 // Full path from which a file or folder of the tool is read (see FindReadableFile).
 QString ReadableDataFilePath(const QString& AName);
 
+// The one path at which a file of the tool is both read and written: the readable copy when
+// one exists (see ReadableDataFilePath), otherwise the path where the tool writes. A file
+// read from one folder and written to another would lose everything saved at close.
+QString DataFileInUse(const QString& AName);
+
 // Points every file of the tool at ADir, for tests and the command-line program: it is then
 // both the only place written (created on demand) and the only place read, and DataDirMoved
 // is false. An empty ADir returns to the program's folder and its per-user fallback.

@@ -13,14 +13,13 @@ TPreferences::TPreferences(const QString& AFile) : FFileName(AFile.isEmpty() ? D
 
 TPreferences::~TPreferences() = default;
 
-QString TPreferences::DefaultFileName() {
-    QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+QString TPreferences::DefaultFileName(const QString& ABase) {
+    QString base =
+        ABase.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : ABase;
     if (base.isEmpty())
-        base = QStringLiteral("tarvel");
-    const QString name = base + QStringLiteral(".ini");
+        base = QString::fromLatin1(kWindowProgram);
     // Written where the tool may write, read from where it was last written.
-    const QString readable = ReadableDataFilePath(name);
-    return QFileInfo::exists(readable) ? readable : DataFilePath(name);
+    return DataFileInUse(base + QStringLiteral(".ini"));
 }
 
 bool ParsePreferenceBool(const QString& AText, bool ADefault) {

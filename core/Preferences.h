@@ -15,7 +15,10 @@ public:
     explicit TPreferences(const QString& AFile = {});
     ~TPreferences();
 
-    static QString DefaultFileName();
+    // "<base>.ini" in the data folder; ABase empty: the running program's name. The window's
+    // companions pass kWindowProgram to share its file.
+    static QString DefaultFileName(const QString& ABase = {});
+    static constexpr const char* kWindowProgram = "tarvel";
     QString FileName() const { return FFileName; }
 
     int ReadInt(const QString& AKey, int ADefault, int AMin, int AMax) const;

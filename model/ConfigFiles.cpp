@@ -4,6 +4,7 @@
 #include "ByteIo.h"
 #include "Configuration.h"
 #include "Dictionary.h"
+#include "FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@ constexpr const char* kProjectFolderName = "Project";
 // not inflated beyond this either.
 constexpr qint64 kMaxTableFileSize = 1 << 20;
 constexpr int kMaxTableContents = 1 << 20;
+// Projects and last-state files are under 7 KiB; blocks longer than their contents are
+// skipped, so only a generous cap is needed against a file that is plainly something else.
+constexpr qint64 kMaxProjectFileSize = 16 << 20;
 
 QString NativePath(const QString& APath) {
     return QDir::toNativeSeparators(APath);
@@ -104,6 +108,13 @@ void WriteProjectBody(TByteWriter& AWriter, const TConfiguration& AConfiguration
 
 TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData) {
     TModelResult Result;
+    // Written aside and renamed over the target: a device node or a FIFO would be replaced.
+    const QString Problem = OutputTargetProblem(APath);
+    if (!Problem.isEmpty()) {
+        Result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
+                             .arg(NativePath(APath), Problem);
+        return Result;
+    }
     QSaveFile File(APath);
     if (File.open(QIODevice::WriteOnly) && File.write(AData) == AData.size() && File.commit())
         return Result;
@@ -112,16 +123,9 @@ TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData) {
     return Result;
 }
 
-QString OpenErrorText(const QFile& AFile) {
-    return LocalText("Не удалось открыть файл «%1»: %2", "Cannot open the file \"%1\": %2")
-        .arg(NativePath(AFile.fileName()), AFile.errorString());
-}
-
-bool OpenForReading(QFile& AFile, TModelResult& AResult) {
-    if (AFile.open(QIODevice::ReadOnly))
-        return true;
-    AResult.Errors << OpenErrorText(AFile);
-    return false;
+bool OpenForReading(QFile& AFile, const QString& APath, TModelResult& AResult,
+                    qint64 AMaxSize = kMaxProjectFileSize) {
+    return OpenRegularFile(AFile, APath, AMaxSize, AResult);
 }
 
 // ---- reading blocks ----
@@ -130,7 +134,8 @@ bool OpenForReading(QFile& AFile, TModelResult& AResult) {
 // are read only as far as they are needed, so a huge length allocates nothing huge.
 class TBlockReader {
 public:
-    TBlockReader(QFile& AFile, TModelResult& AResult) : FFile(AFile), FResult(AResult) {}
+    TBlockReader(QFile& AFile, const QString& APath, TModelResult& AResult)
+        : FFile(AFile), FPath(NativePath(APath)), FResult(AResult) {}
 
     bool ReadVersion() {
         int32_t Version = 0;
@@ -152,9 +157,7 @@ public:
                                   "файла (%4 байт); чтение прекращено.",
                                   "The file \"%1\" is damaged: the length of the block \"%2\" (%3) does "
                                   "not fit the rest of the file (%4 bytes); reading stopped.")
-                                  .arg(NativePath(FFile.fileName()), AName)
-                                  .arg(Length)
-                                  .arg(Rest);
+                                  .arg(FPath, AName, QString::number(Length), QString::number(Rest));
             return std::nullopt;
         }
         const int Taken = std::min(Length, ANeeded);
@@ -172,9 +175,7 @@ public:
                                     "применено только то, что в нём есть.",
                                     "The block \"%1\" in the file \"%2\" is shorter than its contents (%3 "
                                     "of %4 bytes): only what it holds was applied.")
-                              .arg(AName, NativePath(FFile.fileName()))
-                              .arg(AGot)
-                              .arg(ANeeded);
+                              .arg(AName, FPath, QString::number(AGot), QString::number(ANeeded));
     }
 
 private:
@@ -190,16 +191,17 @@ private:
         }
         FResult.Errors << LocalText("Файл «%1» обрывается перед блоком «%2»; чтение прекращено.",
                                     "The file \"%1\" ends before the block \"%2\"; reading stopped.")
-                              .arg(NativePath(FFile.fileName()), AName);
+                              .arg(FPath, AName);
         return false;
     }
 
     void ReportIoError() {
         FResult.Errors << LocalText("Ошибка чтения файла «%1»: %2", "Error reading the file \"%1\": %2")
-                              .arg(NativePath(FFile.fileName()), FFile.errorString());
+                              .arg(FPath, FFile.errorString());
     }
 
     QFile& FFile;
+    QString FPath; // a file opened from its descriptor has no name of its own
     TModelResult& FResult;
 };
 
@@ -371,10 +373,10 @@ TModelResult SaveProjectFile(const TConfiguration& AConfiguration, const QString
 
 TModelResult OpenProjectFile(TConfiguration& AConfiguration, const QString& APath) {
     TModelResult Result;
-    QFile File(APath);
-    if (!OpenForReading(File, Result))
+    QFile File;
+    if (!OpenForReading(File, APath, Result))
         return Result;
-    TBlockReader Reader(File, Result);
+    TBlockReader Reader(File, APath, Result);
     if (!Reader.ReadVersion())
         return Result;
     // The project does not hold the draft: it starts empty.
@@ -397,16 +399,12 @@ TModelResult SaveTableFile(const TTable& ADraft, const QString& APath) {
 
 TModelResult LoadTableFile(TTable& ADraft, const QString& APath) {
     TModelResult Result;
-    QFile File(APath);
-    if (!OpenForReading(File, Result))
+    QFile File;
+    if (!OpenForReading(File, APath, Result, kMaxTableFileSize))
         return Result;
-    if (File.size() > kMaxTableFileSize) {
-        Result.Errors << TableLoadError(
-            APath, LocalText("файл слишком велик для таблицы", "the file is too large for a table"));
-        return Result;
-    }
-    const QByteArray Packed = File.readAll();
-    if (Packed.size() != File.size()) {
+    // Read with the cap as well: the size checked on opening is all that is taken.
+    const QByteArray Packed = File.read(kMaxTableFileSize + 1);
+    if (Packed.size() != File.size() || Packed.size() > kMaxTableFileSize) {
         Result.Errors << TableLoadError(APath, File.errorString());
         return Result;
     }
@@ -428,12 +426,16 @@ TModelResult LoadTableFile(TTable& ADraft, const QString& APath) {
     return Result;
 }
 
+QString LastStatePath() {
+    return DataFileInUse(QString::fromLatin1(kLastStateName));
+}
+
 QString LastStateWritePath() {
-    return DataFilePath(QString::fromLatin1(kLastStateName));
+    return LastStatePath();
 }
 
 QString LastStateReadPath() {
-    return ReadableDataFilePath(QString::fromLatin1(kLastStateName));
+    return LastStatePath();
 }
 
 TModelResult SaveLastState(const TConfiguration& AConfiguration, const QString& APath) {
@@ -444,10 +446,10 @@ TModelResult LoadLastState(TConfiguration& AConfiguration, const QString& APath)
     TModelResult Result;
     if (!QFileInfo::exists(APath))
         return Result;
-    QFile File(APath);
-    if (!OpenForReading(File, Result))
+    QFile File;
+    if (!OpenForReading(File, APath, Result))
         return Result;
-    TBlockReader Reader(File, Result);
+    TBlockReader Reader(File, APath, Result);
     if (!Reader.ReadVersion() || !ReadProjectBody(Reader, AConfiguration, Result))
         return Result;
     const auto Draft = Reader.ReadBlock(DraftBlockName(), kDraftBlockSize);

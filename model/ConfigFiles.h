@@ -43,7 +43,9 @@ TModelResult SaveTableFile(const TTable& ADraft, const QString& APath);
 // The draft changes only when the whole file decompressed into a complete table.
 TModelResult LoadTableFile(TTable& ADraft, const QString& APath);
 
-// "values.dat" in the tool's data folder: where it is written, and where it is read from.
+// "values.dat" in the tool's data folder, read and written at the same path (the rule of the
+// preferences file). The two older names give the same path.
+QString LastStatePath();
 QString LastStateWritePath();
 QString LastStateReadPath();
 TModelResult SaveLastState(const TConfiguration& AConfiguration, const QString& APath);

@@ -15,12 +15,15 @@ int TableImageOffset(int ACol, int ARow) {
 }
 
 // Windows controls end a text at its first NUL; keep the same text here.
-QString AnsiField(const uint8_t* AData, int ASize) {
-    QString Text = FromAnsi(QByteArrayView(AData, ASize));
-    const qsizetype Nul = Text.indexOf(QChar(0));
+QString CutAtNul(QString AText) {
+    const qsizetype Nul = AText.indexOf(QChar(0));
     if (Nul >= 0)
-        Text.truncate(Nul);
-    return Text;
+        AText.truncate(Nul);
+    return AText;
+}
+
+QString AnsiField(const uint8_t* AData, int ASize) {
+    return CutAtNul(FromAnsi(QByteArrayView(AData, ASize)));
 }
 
 bool IsTrimmed(QChar AChar) {
@@ -35,6 +38,11 @@ QString TrimControls(const QString& AText) {
     while (Last > First && IsTrimmed(AText[Last - 1]))
         --Last;
     return AText.mid(First, Last - First);
+}
+
+// Leading NULs are control characters to trim like the rest, not the end of the text.
+QString ProgramNameText(const uint8_t* AData, int ASize) {
+    return TrimControls(CutAtNul(TrimControls(FromAnsi(QByteArrayView(AData, ASize)))));
 }
 
 } // namespace
@@ -108,7 +116,7 @@ TModelResult TConfiguration::ApplyPlainConfigImage(const uint8_t* ABuffer, int A
         SetDeviceLabels(Labels);
     }
     if (ASize >= kReadSize)
-        SetProgramName(TrimControls(AnsiField(ABuffer + kProgramNameOffset, kProgramNameSize)));
+        SetProgramName(ProgramNameText(ABuffer + kProgramNameOffset, kProgramNameSize));
 
     SetChartKind(Settings.SetChart);
     SetChartAxis(Settings.AxisType);

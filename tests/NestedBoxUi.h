@@ -41,7 +41,7 @@ public:
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return FileName;
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
         return FileName;
     }
 

@@ -1,18 +1,24 @@
 // tarvel-cli against the simulated device: usage errors, the search, polling formats,
 // refusals, missing ports, journal, clock, and project files through the device.
+#include "AppPaths.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ConfigFiles.h"
 #include "Configuration.h"
 #include "PtyPair.h"
+#include "Scramble.h"
 #include "SimHost.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 struct TCliRun {
@@ -21,7 +27,8 @@ struct TCliRun {
     QString Err;
 };
 
-TCliRun RunCli(const QStringList& AArguments) {
+// ASetup may adjust the runner before it starts (search ports, binary output).
+TCliRun RunCli(const QStringList& AArguments, const std::function<void(TCliRunner&)>& ASetup = {}) {
     TCliRun run;
     const TCliParseResult parsed = ParseCliArguments(AArguments);
     if (!parsed.Error.isEmpty()) {
@@ -32,9 +39,92 @@ TCliRun RunCli(const QStringList& AArguments) {
     QTextStream out(&run.Out);
     QTextStream err(&run.Err);
     TCliRunner runner(parsed.Options, out, err);
+    if (ASetup)
+        ASetup(runner);
     run.Exit = runner.Run();
     return run;
 }
+
+// A key other than the built-in one, as a [DeviceKey] section and as the key itself.
+TScrambleKey OtherKey() {
+    TScrambleKey key;
+    for (int i = 0; i < 128; ++i)
+        key.P[size_t(i)] = (5 * i + 3) % 128;
+    key.Q = {7, 6, 5, 4, 3, 2, 1, 0};
+    key.K = 0x33;
+    return key;
+}
+
+QByteArray KeySection(const TScrambleKey& AKey, int APCount = 128) {
+    QStringList p;
+    for (int i = 0; i < APCount; ++i)
+        p << QString::number(AKey.P[size_t(i)]);
+    QStringList q;
+    for (int v : AKey.Q)
+        q << QString::number(v);
+    return QStringLiteral("[DeviceKey]\nP=%1\nQ=%2\nK=%3\n")
+        .arg(p.join(','), q.join(','), QString::number(AKey.K))
+        .toUtf8();
+}
+
+bool WriteFile(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size();
+}
+
+bool MakeFifo(const QString& APath) {
+    return ::mkfifo(QFile::encodeName(APath).constData(), 0600) == 0;
+}
+
+bool IsFifo(const QString& APath) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(APath).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// Pulls the cable when the second poll arrives, so the first poll's answer has been read
+// (closing the line at once would discard an answer still in it). Polls carry the password
+// field (length byte 13); the search's probe does not.
+void UnplugAfterFirstPoll(TSimHost& AHost) {
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(&AHost, &TSimHost::RequestReceived, &AHost, [&AHost, polls](const QByteArray& AFrame) {
+        if (AFrame.size() > 1 && uint8_t(AFrame[1]) == 13 && ++*polls == 2)
+            QTimer::singleShot(0, &AHost, [&AHost] { AHost.Unplug(); });
+    });
+}
+
+// What the simulated device received and sent, with its clock, for the message of a failure
+// that depends on the machine's load.
+class TWireTrace {
+public:
+    explicit TWireTrace(TSimHost& AHost) {
+        QObject::connect(
+            &AHost, &TSimHost::RequestReceived, &FContext, [this, &AHost](const QByteArray& AFrame) {
+                FLines
+                    << QStringLiteral("%1 ms <- %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
+            });
+        QObject::connect(&AHost, &TSimHost::ReplySent, &FContext, [this, &AHost](const QByteArray& AFrame) {
+            FLines << QStringLiteral("%1 ms -> %2").arg(QString::number(AHost.NowMs()), AFrame.toHex(' '));
+        });
+    }
+    QString Text() const { return FLines.join('\n') + '\n'; }
+
+private:
+    QObject FContext; // the connections end with the trace
+    QStringList FLines;
+};
+
+// Ends a command that would otherwise never end, so that the test fails instead of hanging.
+class TWatchdog {
+public:
+    explicit TWatchdog(int AMs) {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        FTimer.start(AMs);
+    }
+
+private:
+    QTimer FTimer;
+};
 
 QStringList Lines(const QString& AText) {
     return AText.split('\n', Qt::SkipEmptyParts);
@@ -56,6 +146,14 @@ private Q_SLOTS:
     void journalAndClock();
     void projectReadAndWriteThroughTheDevice();
     void invalidProjectSendsNothing();
+    void deviceKeyFromKeyFileAndPreferences();
+    void invalidDeviceKeySendsNothing();
+    void paramsWithoutPortEndsWhenTheDeviceIsGone();
+    void outputsReplaceRegularFilesOnly();
+    void projectToStandardOutput();
+    void logThatCannotBeWrittenSendsNothing();
+    void writeVerifyAfterALostConfirmation();
+    void writeVerifyFindsAnotherImage();
 
 private:
     QTemporaryDir FDir;
@@ -64,6 +162,8 @@ private:
 void TestCli::initTestCase() {
     QVERIFY(FDir.isValid());
     qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+    // The preferences file that the commands look into lies here, and only when a test puts it.
+    SetDataDirOverride(FDir.filePath("data"));
 }
 
 void TestCli::usageErrors_data() {
@@ -83,6 +183,9 @@ void TestCli::usageErrors_data() {
     QTest::newRow("journal what") << QStringList{"journal", "erase"};
     QTest::newRow("write without file") << QStringList{"write"};
     QTest::newRow("option after the command") << QStringList{"ports", "-p", "x"};
+    QTest::newRow("key file without name") << QStringList{"--key-file"};
+    QTest::newRow("verify for read") << QStringList{"read", "-o", "x.bin", "--verify"};
+    QTest::newRow("within for read") << QStringList{"read", "-o", "x.bin", "--within", "2"};
 }
 
 void TestCli::usageErrors() {
@@ -110,7 +213,8 @@ void TestCli::findGivesUpAfterWithin() {
     const TCliRun run = RunCli({"--lang", "en", "find", "--ports", quiet.SlavePath(), "--within", "1"});
     QCOMPARE(run.Exit, int(exDevice));
     QCOMPARE(run.Err.trimmed(), QStringLiteral("No answer"));
-    QVERIFY(clock.elapsed() < 3000);
+    // Well before the default of 10 s, with room for a loaded machine.
+    QVERIFY(clock.elapsed() < 8000);
 }
 
 void TestCli::paramsAsJsonCsvAndText() {
@@ -152,10 +256,16 @@ void TestCli::paramsGoesOnAfterAPollWithoutAnswer() {
     TSimFaults faults;
     faults.Silent = true;
     host.SetFaults(faults);
-    // The first poll gets no answer (request and repeat), then the device talks again.
-    QTimer::singleShot(1500, &host, [&host] { host.SetFaults({}); });
+    // The first poll gets no answer (request and repeat), then the device talks again. Counted
+    // in requests, not in time: on a loaded machine the first request may come late.
+    int silentRequests = 0;
+    connect(&host, &TSimHost::RequestReceived, &host, [&] {
+        if (++silentRequests == 2)
+            host.SetFaults({});
+    });
+    const TWireTrace trace(host);
     const TCliRun run = RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "params", "-n", "3"});
-    QCOMPARE(run.Exit, int(exDevice));
+    QVERIFY2(run.Exit == int(exDevice), qPrintable(trace.Text() + run.Out + run.Err));
     QCOMPARE(Lines(run.Err), QStringList{"No answer"});
     QCOMPARE(Lines(run.Out).size(), 2);
 }
@@ -229,6 +339,212 @@ void TestCli::invalidProjectSendsNothing() {
     QVERIFY(!run.Err.isEmpty());
     QVERIFY(host.Model().RequestCodes().empty());
     QCOMPARE(RunCli({"-p", host.DevicePath(), "write", FDir.filePath("missing.bin")}).Exit, int(exUsage));
+    // A FIFO would block the open for ever.
+    const QString fifo = FDir.filePath("project-fifo");
+    QVERIFY(MakeFifo(fifo));
+    TWatchdog watchdog(10000);
+    const TCliRun fromFifo = RunCli({"-p", host.DevicePath(), "write", fifo});
+    QCOMPARE(fromFifo.Exit, int(exUsage));
+    QVERIFY2(fromFifo.Err.contains("project-fifo"), qPrintable(fromFifo.Err));
+    QVERIFY(host.Model().RequestCodes().empty());
+}
+
+void TestCli::deviceKeyFromKeyFileAndPreferences() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    host.Model().SetKey(OtherKey());
+    host.Model().SetKind(1);
+    const QByteArray original = host.Model().Image();
+    const QString keyFile = FDir.filePath("device-key.ini");
+    QVERIFY(WriteFile(keyFile, KeySection(OtherKey())));
+
+    // Read with the device's key: the settings block of the project is the device's record.
+    const QString project = FDir.filePath("keyed.bin");
+    QCOMPARE(RunCli({"--key-file", keyFile, "-p", host.DevicePath(), "read", "-o", project}).Exit, int(exOk));
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().mid(1548, 23).toHex(), original.left(23).toHex());
+    QCOMPARE(ActiveScrambleKey().K, TScrambleKey::Default().K); // put back after the run
+
+    // Written back with the same key, the device decodes what was sent.
+    host.Model().SetKind(3);
+    QCOMPARE(RunCli({"--key-file", keyFile, "-p", host.DevicePath(), "write", project}).Exit, int(exOk));
+    QByteArray expected = original.left(23);
+    expected[12] = 8;
+    QCOMPARE(host.Model().Image().left(23).toHex(), expected.toHex());
+    QCOMPARE(host.Model().Image().mid(229, 28).toHex(), original.mid(229, 28).toHex());
+
+    // The window's preferences file gives the same key when no file is named.
+    const QString prefs = DataFilePath("tarvel.ini");
+    QVERIFY(WriteFile(prefs, "[fmMain]\nTimeout=3\n" + KeySection(OtherKey())));
+    host.Model().SetKind(1);
+    const QByteArray current = host.Model().Image();
+    file.close();
+    QFile::remove(project);
+    QCOMPARE(RunCli({"-p", host.DevicePath(), "read", "-o", project}).Exit, int(exOk));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().mid(1548, 23).toHex(), current.left(23).toHex());
+    QVERIFY(QFile::remove(prefs));
+}
+
+void TestCli::invalidDeviceKeySendsNothing() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString shortP = FDir.filePath("short-p.ini");
+    QVERIFY(WriteFile(shortP, KeySection(OtherKey(), 127)));
+    TScrambleKey twice = OtherKey();
+    twice.P[5] = twice.P[6];
+    const QString notPermutation = FDir.filePath("twice.ini");
+    QVERIFY(WriteFile(notPermutation, KeySection(twice)));
+    const QString noSection = FDir.filePath("no-section.ini");
+    QVERIFY(WriteFile(noSection, "[fmMain]\nTimeout=3\n"));
+    const QString fifo = FDir.filePath("key-fifo");
+    QVERIFY(MakeFifo(fifo));
+    TWatchdog watchdog(20000);
+    for (const QString& file : {shortP, notPermutation, noSection, FDir.filePath("missing.ini"), fifo}) {
+        host.Model().ClearRequestCodes();
+        const TCliRun run = RunCli({"--key-file", file, "-p", host.DevicePath(), "settime"});
+        QCOMPARE(run.Exit, int(exUsage));
+        QVERIFY2(run.Err.contains(file), qPrintable(run.Err));
+        QVERIFY(host.Model().RequestCodes().empty());
+    }
+    // The same check for the preferences file.
+    QVERIFY(WriteFile(DataFilePath("tarvel.ini"), KeySection(twice)));
+    const TCliRun fromPrefs = RunCli({"-p", host.DevicePath(), "settime"});
+    QVERIFY(QFile::remove(DataFilePath("tarvel.ini")));
+    QCOMPARE(fromPrefs.Exit, int(exUsage));
+    QVERIFY2(fromPrefs.Err.contains("DeviceKey"), qPrintable(fromPrefs.Err));
+    QVERIFY(host.Model().RequestCodes().empty());
+}
+
+void TestCli::paramsWithoutPortEndsWhenTheDeviceIsGone() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    // The device goes away right after answering its first poll, and stays away.
+    UnplugAfterFirstPoll(host);
+    TWatchdog watchdog(60000);
+    QElapsedTimer clock;
+    clock.start();
+    const TCliRun run = RunCli({"--lang", "en", "-t", "1", "params", "-n", "3"}, [&host](TCliRunner& runner) {
+        runner.Connection().SetSearchPorts({host.DevicePath()});
+    });
+    QCOMPARE(run.Exit, int(exDevice));
+    QVERIFY2(Lines(run.Out).size() == 1, qPrintable(run.Out + run.Err));
+    // The failed poll, then the search that did not find the device within the reply time-out.
+    QCOMPARE(Lines(run.Err).size(), 2);
+    QCOMPARE(Lines(run.Err).last(), QStringLiteral("No answer"));
+    QVERIFY(clock.elapsed() < 30000);
+
+    // --within gives the bound; -n 1 ends with the first failure as before.
+    TSimHost other;
+    QVERIFY(other.Start());
+    const QString path = other.DevicePath();
+    UnplugAfterFirstPoll(other);
+    const TCliRun within =
+        RunCli({"--lang", "en", "-t", "1", "params", "-n", "2", "--within", "2"},
+               [&path](TCliRunner& runner) { runner.Connection().SetSearchPorts({path}); });
+    QCOMPARE(within.Exit, int(exDevice));
+    QCOMPARE(Lines(within.Out).size(), 1);
+    QCOMPARE(Lines(within.Err).size(), 1);
+}
+
+void TestCli::outputsReplaceRegularFilesOnly() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString fifo = FDir.filePath("out-fifo");
+    QVERIFY(MakeFifo(fifo));
+    host.Model().ClearRequestCodes();
+    for (const QStringList& command :
+         {QStringList{"read", "-o", fifo}, QStringList{"journal", "read", "-o", fifo}}) {
+        const TCliRun run = RunCli(QStringList{"--lang", "en", "-p", host.DevicePath()} + command);
+        QCOMPARE(run.Exit, int(exUsage));
+        QVERIFY2(run.Err.contains("not a regular file"), qPrintable(run.Err));
+    }
+    QVERIFY(IsFifo(fifo));
+    QVERIFY(host.Model().RequestCodes().empty());
+}
+
+void TestCli::projectToStandardOutput() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    const TCliRun run = RunCli({"-p", host.DevicePath(), "read", "-o", "-"},
+                               [&buffer](TCliRunner& runner) { runner.SetBinaryOutput(&buffer); });
+    QCOMPARE(run.Exit, int(exOk));
+    QCOMPARE(bytes.size(), kProjectFileSize);
+    QCOMPARE(bytes.mid(1548, 23).toHex(), host.Model().Image().left(23).toHex());
+    // Standard output carries the file alone; the rest goes to standard error.
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY(run.Err.contains("program: Tarvel"));
+    QVERIFY(!QFileInfo::exists("-"));
+}
+
+void TestCli::logThatCannotBeWrittenSendsNothing() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString fifo = FDir.filePath("log-fifo");
+    QVERIFY(MakeFifo(fifo));
+    TWatchdog watchdog(20000);
+    for (const QString& log : {FDir.filePath("no-folder/out.txt"), fifo, FDir.path()}) {
+        host.Model().ClearRequestCodes();
+        const TCliRun run = RunCli({"--log", log, "-p", host.DevicePath(), "settime"});
+        QCOMPARE(run.Exit, int(exUsage));
+        QVERIFY2(run.Err.contains(log), qPrintable(run.Err));
+        QVERIFY(host.Model().RequestCodes().empty());
+    }
+    const QString good = FDir.filePath("out.txt");
+    QCOMPARE(RunCli({"--log", good, "-p", host.DevicePath(), "settime"}).Exit, int(exOk));
+    QVERIFY(QFileInfo(good).size() > 0);
+}
+
+void TestCli::writeVerifyAfterALostConfirmation() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString project = FDir.filePath("verify.bin");
+    host.Model().SetKind(1);
+    QCOMPARE(RunCli({"-p", host.DevicePath(), "read", "-o", project}).Exit, int(exOk));
+    const QByteArray original = host.Model().Image();
+    host.Model().SetKind(3);
+    // The device stores the image but its confirmation of the checksum never arrives.
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault("0x24", &faults.Drop));
+    host.SetFaults(faults);
+    const TCliRun plain = RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "write", project});
+    QCOMPARE(plain.Exit, int(exDevice));
+    QCOMPARE(plain.Err.trimmed(), QStringLiteral("No CRC answer"));
+    QCOMPARE(host.Model().Image().left(23).toHex().mid(0, 24), original.left(23).toHex().mid(0, 24));
+
+    host.Model().SetKind(3);
+    const TCliRun verified =
+        RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "write", project, "--verify"});
+    QCOMPARE(verified.Exit, int(exOk));
+    QVERIFY2(verified.Out.contains("No CRC answer"), qPrintable(verified.Out));
+    QVERIFY2(verified.Out.contains("verify: the device holds the configuration written"),
+             qPrintable(verified.Out));
+}
+
+void TestCli::writeVerifyFindsAnotherImage() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString project = FDir.filePath("verify-other.bin");
+    host.Model().SetKind(1);
+    QCOMPARE(RunCli({"-p", host.DevicePath(), "read", "-o", project}).Exit, int(exOk));
+    host.Model().SetKind(3);
+    const QByteArray before = host.Model().Image();
+    // The start of the write is never acknowledged: the device keeps its image.
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault("0x21", &faults.Drop));
+    host.SetFaults(faults);
+    const TCliRun run =
+        RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "write", project, "--verify"});
+    QCOMPARE(run.Exit, int(exDevice));
+    QVERIFY2(run.Err.contains("verify: the device holds another configuration"), qPrintable(run.Err));
+    QCOMPARE(host.Model().Image(), before);
+    // A write that went through verifies.
+    host.SetFaults({});
+    QCOMPARE(RunCli({"-p", host.DevicePath(), "write", project, "--verify"}).Exit, int(exOk));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -47,7 +47,9 @@ public:
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };
 
 QColor TextColour(TValueBox* ABox) {

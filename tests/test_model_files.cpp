@@ -3,6 +3,7 @@
 #include "ConfigFiles.h"
 #include "Configuration.h"
 #include "Dictionary.h"
+#include "FileAccess.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -432,6 +434,97 @@ private Q_SLOTS:
         const TModelResult English = SaveProjectFile(Configuration, Missing + ".bin");
         SetCurrentLang(lRus);
         QVERIFY(English.Errors.first().startsWith(QStringLiteral("Cannot write the file")));
+    }
+
+    // A FIFO would block the open for ever, /dev/zero never ends and a folder has no content:
+    // each reader refuses at once, names the file and changes nothing.
+    void readersTakeRegularFilesOnly_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fifo") << Path("fifo.bin");
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("folder") << FDir.path();
+    }
+    void readersTakeRegularFilesOnly() {
+        QFETCH(QString, path);
+        QFile::remove(Path("fifo.bin"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo.bin")).constData(), 0600), 0);
+        TConfiguration Target;
+        Customise(Target);
+        const QByteArray Before = LastStateFileBytes(Target);
+        QElapsedTimer Clock;
+        Clock.start();
+        for (const TModelResult& Result : {OpenProjectFile(Target, path), LoadTableFile(Target.Draft(), path),
+                                           LoadLastState(Target, path)}) {
+            QCOMPARE(Result.Errors.size(), 1);
+            QVERIFY2(Result.Errors.first().contains(QStringLiteral("не является обычным файлом")),
+                     qPrintable(Result.Errors.first()));
+            QVERIFY(Result.Errors.first().contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(LastStateFileBytes(Target), Before);
+        QVERIFY(Clock.elapsed() < 5000);
+    }
+
+    // Saving writes aside and renames over the target: a FIFO (like a device node) must stay.
+    void writersReplaceRegularFilesOnly() {
+        const QString Fifo = Path("out-fifo.bin");
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+        TConfiguration Configuration;
+        for (const TModelResult& Result :
+             {SaveProjectFile(Configuration, Fifo), SaveTableFile(Configuration.Draft(), Fifo),
+              SaveLastState(Configuration, Fifo)}) {
+            QVERIFY(!Result.Ok());
+            QVERIFY(Result.Errors.first().contains(QStringLiteral("не является обычным файлом")));
+        }
+        struct stat Info {};
+        QCOMPARE(::stat(QFile::encodeName(Fifo).constData(), &Info), 0);
+        QVERIFY(S_ISFIFO(Info.st_mode));
+        // Device nodes are refused by the same check (only asked here: nothing is written).
+        for (const char* Device : {"/dev/null", "/dev/full", "/dev/zero"})
+            QVERIFY(!OutputTargetProblem(QString::fromLatin1(Device)).isEmpty());
+        QVERIFY(OutputTargetProblem(Path("new-file.bin")).isEmpty());
+        // An existing regular file is still replaced.
+        QVERIFY(WriteAll(Path("old.bin"), "old"));
+        QVERIFY(SaveProjectFile(Configuration, Path("old.bin")).Ok());
+        QCOMPARE(QFileInfo(Path("old.bin")).size(), qint64(kProjectFileSize));
+    }
+
+    // A file name is put into a message whole: "%3" in it is not a place for a number.
+    void fileNamesInMessagesStayAsTheyAre() {
+        QVERIFY(QDir(FDir.path()).mkpath("a%3b"));
+        const QString TooLong = Path("a%3b/x%1%4.bin");
+        QVERIFY(WriteAll(TooLong, Int32s({1, 5000})));
+        const QString Short = Path("a%3b/s%2%4.bin");
+        QVERIFY(WriteAll(Short, Int32s({1, 4}) + Int32s({7})));
+        TConfiguration Target;
+        for (const QString& File : {TooLong, Short}) {
+            const TModelResult Result = OpenProjectFile(Target, File);
+            QVERIFY(!Result.Ok());
+            QVERIFY2(Result.Errors.first().contains(QDir::toNativeSeparators(File)),
+                     qPrintable(Result.Errors.first()));
+        }
+    }
+
+    // "values.dat" is read from where it was last written and written there again, also when
+    // the program's folder could be written too.
+    void lastStateReadAndWrittenInOnePlace() {
+        const QString DataHome = Path("xdg-data");
+        const QByteArray OldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(DataHome));
+        SetDataDirOverride(QString());
+        QVERIFY(TestWritable(ProgramDir()));
+        QVERIFY(QDir().mkpath(UserDataDir()));
+        QVERIFY(UserDataDir().startsWith(DataHome));
+        const QString UserCopy = QDir(UserDataDir()).filePath("values.dat");
+        QVERIFY(WriteAll(UserCopy, "x"));
+        const QString Read = LastStateReadPath();
+        const QString Written = LastStateWritePath();
+        if (OldDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", OldDataHome);
+        SetDataDirOverride(FDir.path());
+        QCOMPARE(Read, UserCopy);
+        QCOMPARE(Written, UserCopy);
     }
 
     void nameHelpers() {

@@ -210,6 +210,28 @@ private Q_SLOTS:
         QCOMPARE(Name.count(), 1);
     }
 
+    // The 24 bytes of the program name lose control characters and spaces at both ends,
+    // NULs in front included; what follows a NUL inside the name is not shown.
+    void programNameTrimmed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("NULs in front") << QByteArray("\0\0Tarvel 3.2", 12) << QStringLiteral("Tarvel 3.2");
+        QTest::newRow("controls both ends")
+            << QByteArray("\x01 \x1F\tTarvel 3.2\x7F\r\n") << QStringLiteral("Tarvel 3.2");
+        QTest::newRow("NUL inside") << QByteArray("\0Tarvel \0junk", 14) << QStringLiteral("Tarvel");
+        QTest::newRow("only NULs") << QByteArray(24, '\0') << QString();
+    }
+    void programNameTrimmed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        TConfiguration Configuration;
+        TBuffer Buffer(kReadSize, 0xFF);
+        QVERIFY(Configuration.BuildPlainConfigImage(Buffer.data(), int(Buffer.size())));
+        PutText(Buffer, 640, bytes + QByteArray(24 - bytes.size(), ' '));
+        Configuration.ApplyPlainConfigImage(Buffer.data(), int(Buffer.size()));
+        QCOMPARE(Configuration.ProgramName(), shown);
+    }
+
     // Kind 3 from the device switches to the 3D pages; the scale follows the image.
     void kindAndScaleFollowTheImage() {
         TConfiguration Configuration;

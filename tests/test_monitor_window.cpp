@@ -38,7 +38,7 @@ public:
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
 private:
     void Show(const QString& AText) {

@@ -32,7 +32,7 @@ public:
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
 };
 
 void SetDraftCell(TConfiguration& AConfig, int ACol, int ARow, int AValue) {

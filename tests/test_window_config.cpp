@@ -6,19 +6,25 @@
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
 #include "NestedBoxUi.h"
+#include "Scramble.h"
 #include "SettingsFrame.h"
 #include "SimHost.h"
 #include "StatusText.h"
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 struct TQuestion {
@@ -43,9 +49,15 @@ public:
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return FileName;
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return FileName;
+    // Like the dialog: the default suffix goes onto a name typed without one.
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                         const QString& ADefaultSuffix) override {
+        Suffixes << ADefaultSuffix;
+        return FileName.isEmpty() || !QFileInfo(FileName).suffix().isEmpty()
+                   ? FileName
+                   : FileName + '.' + ADefaultSuffix;
     }
+    QStringList Suffixes;
 };
 
 // A window polling one simulated device, with everything it writes in a folder of its own.
@@ -104,6 +116,11 @@ private Q_SLOTS:
     void lastStateComesBackAfterARestart();
     void lastStateThatCannotBeWrittenIsReported();
     void boxAfterAReadHoldsNoReplyBack();
+    void saveDialogsAskBeforeReplacing();
+    void titleNamesOnlyAProjectThatOpened();
+    void readBackAfterAnUnconfirmedWrite();
+    void readBackFindsAnotherConfiguration();
+    void invalidDeviceKeyIsReported();
 
 private:
     QTemporaryDir FDir;
@@ -351,6 +368,139 @@ void TestWindowConfig::boxAfterAReadHoldsNoReplyBack() {
     // The polls went on while the box was open.
     QVERIFY2(recordsAtClose - recordsAtOpen >= 3,
              qPrintable(QStringLiteral("%1 %2").arg(recordsAtOpen).arg(recordsAtClose)));
+}
+
+// The real save dialog adds the default suffix before it looks for the file, so "proj" with
+// "proj.bin" present brings the question whether to replace it.
+void TestWindowConfig::saveDialogsAskBeforeReplacing() {
+    {
+        TWindowRig rig(Prefs());
+        rig.window->SaveProjectCommand();
+        rig.window->SaveTableCommand();
+        QCOMPARE(rig.ui.Suffixes, (QStringList{"bin", "val"}));
+    }
+    const QString folder = FDir.filePath("dialog");
+    QVERIFY(QDir().mkpath(folder));
+    QFile existing(QDir(folder).filePath("proj.bin"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString question;
+    bool dialogSeen = false;
+    // Types "proj" and accepts; then answers the question No and cancels the dialog.
+    std::function<void()> step = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question = box->text();
+            box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (!dialogSeen) {
+                dialogSeen = true;
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(name);
+                name->setText("proj");
+                QTimer::singleShot(200, step);
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+            dialog->reject();
+            return;
+        }
+        QTimer::singleShot(100, step);
+    };
+    QTimer::singleShot(100, step);
+    TWidgetUiServices services;
+    const QString chosen =
+        services.SaveFileName(nullptr, "Save", folder, "Binary file (*.bin);;Any file (*.*)", "bin");
+    QVERIFY(dialogSeen);
+    QVERIFY2(question.contains("proj.bin"), qPrintable(question));
+    QVERIFY(chosen.isEmpty());
+}
+
+void TestWindowConfig::titleNamesOnlyAProjectThatOpened() {
+    TWindowRig rig(Prefs());
+    const QString title = rig.window->windowTitle();
+    QFile random(FDir.filePath("random.bin"));
+    QVERIFY(random.open(QIODevice::WriteOnly));
+    random.write(QByteArray::fromHex("01000000 00100000 4142"));
+    random.close();
+    rig.ui.FileName = random.fileName();
+    rig.window->OpenProjectCommand();
+    QCOMPARE(rig.ui.Messages.size(), 1);
+    QVERIFY2(!rig.window->windowTitle().contains("random.bin"), qPrintable(rig.window->windowTitle()));
+    rig.ui.FileName = FDir.filePath("missing.bin");
+    rig.window->OpenProjectCommand();
+    QVERIFY(!rig.window->windowTitle().contains("missing.bin"));
+    QCOMPARE(rig.window->windowTitle(), title);
+
+    rig.ui.FileName = FDir.filePath("good");
+    rig.window->SaveProjectCommand();
+    rig.ui.FileName = FDir.filePath("good.bin");
+    rig.window->OpenProjectCommand();
+    QVERIFY(rig.window->windowTitle().contains("good.bin"));
+}
+
+namespace {
+const char* const kSameText = "Устройство содержит записанную конфигурацию.";
+const char* const kOtherText = "Устройство содержит другую конфигурацию: запись не состоялась.";
+} // namespace
+
+// The window with a reply time-out of 1 s from its preferences.
+QString FastPrefs(const QString& APath) {
+    QFile file(APath);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[fmMain]\nTimeout=1\n");
+    return APath;
+}
+
+void TestWindowConfig::readBackAfterAnUnconfirmedWrite() {
+    TWindowRig rig(FastPrefs(Prefs()));
+    QVERIFY(rig.WaitFound());
+    QVERIFY(rig.Config().ConfigDataSource().SetItemValue(21, 58));
+    // The device stores the image; its confirmation of the checksum is lost.
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault("0x24", &faults.Drop));
+    rig.host.SetFaults(faults);
+    rig.window->WriteSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtNoCrcAnswer, 20000));
+    QCOMPARE(int(uint8_t(rig.host.Model().Image()[8])), 58);
+    rig.host.SetFaults({});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.Questions.size(), 2, 5000);
+    QVERIFY(rig.ui.Questions[1].Text.contains(QString::fromUtf8("Прочитать её из устройства")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.ui.Messages.contains(QString::fromUtf8(kSameText)), 15000);
+    // The window's own settings were not replaced by the read-back.
+    QCOMPARE(int(rig.Config().Settings().ZubCount), 58);
+}
+
+void TestWindowConfig::readBackFindsAnotherConfiguration() {
+    TWindowRig rig(FastPrefs(Prefs()));
+    QVERIFY(rig.WaitFound());
+    QVERIFY(rig.Config().ConfigDataSource().SetItemValue(21, 58));
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault("0x24", &faults.Drop));
+    rig.host.SetFaults(faults);
+    // A device that loses what it was sent: it holds something else once the checksum arrives.
+    const QByteArray before = rig.host.Model().Image();
+    connect(&rig.host, &TSimHost::RequestReceived, &rig.host, [&rig] {
+        const std::vector<uint8_t> codes = rig.host.Model().RequestCodes();
+        if (!codes.empty() && codes.back() == 0x24)
+            rig.host.Model().SetKind(1);
+    });
+    rig.window->WriteSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtNoCrcAnswer, 20000));
+    rig.host.SetFaults({});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.ui.Messages.contains(QString::fromUtf8(kOtherText)), 15000);
+    QVERIFY(rig.host.Model().Image() != before);
+}
+
+void TestWindowConfig::invalidDeviceKeyIsReported() {
+    QFile prefs(Prefs());
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("[DeviceKey]\nQ=0,1,2,3,4,5,6,6\n");
+    prefs.close();
+    TWindowRig rig(Prefs());
+    QTRY_COMPARE(rig.ui.Messages.size(), 1);
+    QVERIFY2(rig.ui.Messages[0].contains("[DeviceKey]"), qPrintable(rig.ui.Messages[0]));
+    QCOMPARE(ActiveScrambleKey().Q, TScrambleKey::Default().Q);
 }
 
 QTEST_MAIN(TestWindowConfig)

@@ -23,7 +23,7 @@ public:
     void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
     bool Confirm(QWidget*, const QString&, const QString&, QMessageBox::Icon) override { return true; }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
 };
 
 struct TWindowRig {
