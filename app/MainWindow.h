@@ -16,9 +16,12 @@ class QAction;
 class QActionGroup;
 class QToolBar;
 class TfrSettings;
+class TfrGrid;
+struct TMarkerRecord;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTabWidget;
 class TLiveParamsPanel;
@@ -46,6 +49,10 @@ public:
     TfrSettings* SettingsFrame() const { return frSettings1; }
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
     QToolBar* SettingsBar() const { return barSettings; }
+    // The draft ("Черновик") and the loadable table ("Загружаемый график 3D").
+    TfrGrid* DraftGrid() const { return frGrid1; }
+    TfrGrid* LoadableGrid() const { return frGrid2; }
+    QMenu* EditMenu() const { return mnuEditCommands; }
 
     // Commands of the bars (the window's buttons run these).
     void ReadSettingsCommand();
@@ -93,6 +100,12 @@ private:
     void ShowResult(const TModelResult& AResult);
     void SaveLastStateAtClose();
     QString WindowTitle(const QString& AProject) const;
+    // The two table grids, the edit menu and the live position marker.
+    void CreateTableEditing();
+    void CreateEditMenu();
+    void GridPageShown();
+    TfrGrid* CurrentGrid() const;
+    void ShowCurrentPosition(const TMarkerRecord& AMarker);
 
     TMainWindowOptions FOptions;
     std::unique_ptr<TUiServices> FOwnUi;
@@ -123,6 +136,12 @@ private:
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;
+    TfrGrid* frGrid1 = nullptr;
+    TfrGrid* frGrid2 = nullptr;
+    QMenu* mnuEditCommands = nullptr;
+    QList<QAction*> FGridActions;
+    QAction* FNewTableAction = nullptr;
+    QAction* FCopyConfAction = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

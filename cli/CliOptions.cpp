@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "TableCommands.h"
+
 #include <QStringEncoder>
 
 namespace {
@@ -183,6 +185,11 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         opt.Command = TCliCommand::SetTime;
     } else if (command == "flash") {
         opt.Command = TCliCommand::Flash;
+    } else if (command == "table") {
+        opt.Command = TCliCommand::Table;
+        while (!reader.AtEnd())
+            opt.TableArgs << reader.Next();
+        return result;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {
@@ -223,6 +230,8 @@ QString CliUsage() {
         "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
         "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
         "  settime                               send the computer's local date and time\n"
-        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
+        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n") +
+           TableCommandsUsage() +
+           QStringLiteral(
         "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
 }

@@ -18,7 +18,8 @@ enum class TCliCommand {
     JournalRead,
     JournalClear,
     SetTime,
-    Flash
+    Flash,
+    Table // export / import of a table file, no device
 };
 enum class TParamsFormat { Text, Csv, Json };
 
@@ -40,6 +41,7 @@ struct TCliOptions {
     QString InputFile;
     QString ScopeBase; // "0.25", "1" or "5"
     bool Help = false;
+    QStringList TableArgs; // what follows "table"
 };
 
 struct TCliParseResult {

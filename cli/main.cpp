@@ -2,6 +2,7 @@
 // scripts and service work.
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "TableCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,6 +21,10 @@ int main(int argc, char* argv[]) {
     if (!parsed.Error.isEmpty()) {
         err << "tarvel-cli: " << parsed.Error << "\n\n" << CliUsage();
         return exUsage;
+    }
+    if (parsed.Options.Command == TCliCommand::Table) {
+        SetCurrentLang(parsed.Options.Lang);
+        return RunTableCommand(parsed.Options.TableArgs, out, err);
     }
     TCliRunner runner(parsed.Options, out, err);
     return runner.Run();
