@@ -388,11 +388,13 @@ void TfmMain::LoadTableCommand() {
 void TfmMain::CopyConfToTableCommand() {
     FConfiguration->EditTable(tidDraft, LocalText("Перенос в черновик", "Copy to the draft"),
                               [this](TTable&) { FConfiguration->CopyConfToTable(); });
-    StatusMessage(LocalText("Загружаемый график перенесён в черновик", "The loadable table was copied to the draft"));
+    StatusMessage(
+        LocalText("Загружаемый график перенесён в черновик", "The loadable table was copied to the draft"));
 }
 
 void TfmMain::NewTableCommand() {
-    if (!FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion), QMessageBox::Question))
+    if (!FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
+                      QMessageBox::Question))
         return;
     FConfiguration->EditTable(tidDraft, LocalText("Очистка черновика", "Clear the draft"),
                               [](TTable& ATable) { ATable.NewTable(false); });
@@ -414,10 +416,11 @@ void TfmMain::CreateTableEditing() {
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::GridPageShown);
     connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, this, &TfmMain::ShowCurrentPosition);
     // What a successful write left in the device is the new reference of the change marks.
-    connect(FConnection.get(), &TDeviceConnection::Finished, this, [this](TMyAction AAction, TFinishResult AResult) {
-        if (AAction == aWrite && AResult == frOk)
-            FConfiguration->MarkDeviceBaseline();
-    });
+    connect(FConnection.get(), &TDeviceConnection::Finished, this,
+            [this](TMyAction AAction, TFinishResult AResult) {
+                if (AAction == aWrite && AResult == frOk)
+                    FConfiguration->MarkDeviceBaseline();
+            });
     GridPageShown();
 }
 
@@ -432,18 +435,19 @@ void TfmMain::CreateEditMenu() {
     redo->setObjectName("acRedo");
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuEditCommands->addActions({undo, redo});
-    QAction* discard = mnuEditCommands->addAction(
-        LocalText("Отменить изменения после чтения или записи", "Discard changes since the last read or write"));
+    QAction* discard = mnuEditCommands->addAction(LocalText("Отменить изменения после чтения или записи",
+                                                            "Discard changes since the last read or write"));
     discard->setObjectName("acDiscardChanges");
     discard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(discard, &QAction::triggered, this, [this] {
         const int before = FConfiguration->UndoStack().index();
         FConfiguration->DiscardChanges(LocalText("Отмена изменений", "Discard changes"));
-        StatusMessage(FConfiguration->UndoStack().index() != before
-                          ? LocalText("Таблицы и графики возвращены к прочитанным из устройства или записанным в него",
-                                      "Tables and curves are back to what was last read from or written to the device")
-                          : LocalText("Изменений после чтения или записи нет",
-                                      "Nothing changed since the last read or write"));
+        StatusMessage(
+            FConfiguration->UndoStack().index() != before
+                ? LocalText("Таблицы и графики возвращены к прочитанным из устройства или записанным в него",
+                            "Tables and curves are back to what was last read from or written to the device")
+                : LocalText("Изменений после чтения или записи нет",
+                            "Nothing changed since the last read or write"));
     });
     mnuEditCommands->addSeparator();
 
@@ -477,7 +481,8 @@ void TfmMain::CreateEditMenu() {
         });
         FGridActions << action;
     }
-    QAction* marks = mnuEditCommands->addAction(LocalText("Отмечать изменённые ячейки", "Mark changed cells"));
+    QAction* marks =
+        mnuEditCommands->addAction(LocalText("Отмечать изменённые ячейки", "Mark changed cells"));
     marks->setObjectName("acChangeMarks");
     marks->setCheckable(true);
     marks->setChecked(true);
@@ -488,8 +493,8 @@ void TfmMain::CreateEditMenu() {
     });
     mnuEditCommands->addSeparator();
     // The commands of the page bars, reachable by keys while their page is shown.
-    FNewTableAction = mnuEditCommands->addAction(QString::fromUtf8("Очистить черновик"), this,
-                                                 &TfmMain::NewTableCommand);
+    FNewTableAction =
+        mnuEditCommands->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand);
     FNewTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     FCopyConfAction = mnuEditCommands->addAction(QString::fromUtf8("Перенос в черновик"), this,
                                                  &TfmMain::CopyConfToTableCommand);

@@ -1,7 +1,5 @@
 #include "CliOptions.h"
 
-#include "TableCommands.h"
-
 #include <QStringEncoder>
 
 namespace {
@@ -230,8 +228,9 @@ QString CliUsage() {
         "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
         "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
         "  settime                               send the computer's local date and time\n"
-        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n") +
-           TableCommandsUsage() +
-           QStringLiteral(
+        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
+        "  table export FILE -o OUT.csv          draft of a .val or loadable table of a .bin as CSV:\n"
+        "                                        12 lines of 32 values, row 0 first; unset cell empty\n"
+        "  table import IN.csv -o OUT.val        a table file from such a CSV (empty field: unset cell)\n"
         "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
 }

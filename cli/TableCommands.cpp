@@ -133,11 +133,3 @@ int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStrea
     }
     return Args.Verb == QLatin1String("export") ? Export(Args, AOut, AErr) : Import(Args, AOut, AErr);
 }
-
-QString TableCommandsUsage() {
-    return QStringLiteral(
-        "  table export FILE -o OUT.csv          the draft of a table file (.val) or the loadable table\n"
-        "                                        of a project (.bin) as 12 lines of 32 values, row 0 first;\n"
-        "                                        an unset cell is an empty field\n"
-        "  table import IN.csv -o OUT.val        a table file from such a CSV (empty field: unset cell)\n");
-}

@@ -8,6 +8,3 @@
 // AArguments: what follows "table" on the command line. Returns the exit status (0, or 2 for
 // bad usage and for an input that cannot be read or is not a table; nothing is written then).
 int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStream& AErr);
-
-// Usage lines of the two commands, for the program's help.
-QString TableCommandsUsage();
