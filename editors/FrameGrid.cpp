@@ -156,16 +156,35 @@ TGridAxis::TGridAxis(TfrGrid& AFrame, TKind AKind) : QWidget(&AFrame), FFrame(AF
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TGridAxis::Invalidate() {
+    FImage = QImage();
+    update();
+}
+
 void TGridAxis::paintEvent(QPaintEvent*) {
+    const qreal Ratio = devicePixelRatioF();
+    if (FImage.isNull() || FImage.size() != size() * Ratio) {
+        // Resized to the control and cleared to the button face, then drawn.
+        FImage = QImage(size() * Ratio, QImage::Format_ARGB32_Premultiplied);
+        FImage.setDevicePixelRatio(Ratio);
+        FImage.fill(ButtonFace(this));
+        QPainter Painter(&FImage);
+        Painter.setRenderHint(QPainter::Antialiasing);
+        Painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        Painter.setFont(AxisFont());
+        if (FKind == akYellow)
+            FFrame.PaintYellowAxis(Painter);
+        else
+            FFrame.PaintRpmAxis(Painter);
+    }
     QPainter Painter(this);
-    Painter.fillRect(rect(), ButtonFace(this));
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    Painter.setFont(AxisFont());
-    if (FKind == akYellow)
-        FFrame.PaintYellowAxis(Painter);
-    else
-        FFrame.PaintRpmAxis(Painter);
+    Painter.drawImage(QPoint(0, 0), FImage);
+}
+
+void TGridAxis::changeEvent(QEvent* AEvent) {
+    QWidget::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::PaletteChange || AEvent->type() == QEvent::FontChange)
+        Invalidate();
 }
 
 // ---- number editor ---------------------------------------------------------------------------
@@ -233,7 +252,7 @@ TfrGrid::TfrGrid(TConfiguration& AConfiguration, TTableId ATable, QWidget* APare
     connect(FEditor, &TCellEditor::Commit, this, &TfrGrid::CommitEditor);
     connect(FEditor, &TCellEditor::Cancel, this, &TfrGrid::CancelEditor);
     connect(&Table(), &TTable::Changed, this, &TfrGrid::UpdateCells);
-    connect(&FConfiguration, &TConfiguration::ChartAxisChanged, imRightAxis, qOverload<>(&QWidget::update));
+    connect(&FConfiguration, &TConfiguration::ChartAxisChanged, imRightAxis, &TGridAxis::Invalidate);
     connect(&FConfiguration, &TConfiguration::BaselineChanged, this, [this] {
         if (FShowChangeMarks)
             sgChart->update();
@@ -262,8 +281,8 @@ void TfrGrid::Layout() {
     imLeftAxis->setGeometry(0, 0, kLeftAxisWidth, GridHeight);
     sgChart->setGeometry(kLeftAxisWidth, 0, std::max(0, W - kLeftAxisWidth), GridHeight);
     FGeometry = GridGeometry(sgChart->size());
-    imLeftAxis->update();
-    imRightAxis->update();
+    imLeftAxis->Invalidate();
+    imRightAxis->Invalidate();
     sgChart->update();
 }
 
@@ -305,7 +324,10 @@ void TfrGrid::UpdateCells(const QList<QPoint>& ACells) {
 
 void TfrGrid::PaintCells(QPainter& APainter, const QRect& ADirty) const {
     const QColor Background = ButtonFace(sgChart);
-    APainter.fillRect(ADirty, Background);
+    // Every cell fills its own rectangle; only what lies beyond the cells is filled here.
+    const QRect CellArea(QPoint(0, 0), FGeometry.CellsSize());
+    for (const QRect& Strip : QRegion(ADirty).subtracted(CellArea))
+        APainter.fillRect(Strip, Background);
     const int CW = FGeometry.ColPitch();
     const int RH = FGeometry.RowPitch();
     const int FirstCol = std::max(0, ADirty.left() / CW);
@@ -325,7 +347,6 @@ void TfrGrid::PaintCells(QPainter& APainter, const QRect& ADirty) const {
         const int Y = Row * RH + FGeometry.RowHeight;
         APainter.drawLine(FirstCol * CW, Y, std::min(Cells.width(), (LastCol + 1) * CW) - 1, Y);
     }
-    APainter.setFont(CellFont());
     for (int Col = FirstCol; Col <= LastCol; ++Col)
         for (int Row = FirstRow; Row <= LastRow; ++Row)
             PaintCell(APainter, Col, Row);
@@ -341,17 +362,24 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
     const int Right = Left + FGeometry.ColWidth;
     const int Bottom = Top + FGeometry.RowHeight;
 
+    // Unset, unselected cells keep the grid's plain background.
     const bool Shown = Record.IsSet || Selected;
-    if (Shown)
-        APainter.fillRect(Rect, Selected ? SelectedCellColour() : CellColour(Record.DTConf));
+    APainter.fillRect(Rect, !Shown    ? ButtonFace(sgChart)
+                            : Selected ? SelectedCellColour()
+                                       : CellColour(Record.DTConf));
     if (ACol == sgChart->Col() && ARow == sgChart->Row() && sgChart->hasFocus())
         DrawClosedFrame(APainter, Qt::black, Left + 3, Top + 3, Right - 3, Bottom - 3);
     if (FCurrentTablePosition == TTablePoint{ACol, ARow})
         DrawClosedFrame(APainter, PositionFrameColour(), Left + 1, Top + 1, Right - 2, Bottom - 2);
     if (Shown) {
-        APainter.setPen(Qt::black);
-        APainter.drawText(QRect(Left + 1, Top + 2, FGeometry.ColWidth - 2, FGeometry.RowHeight - 4),
-                          Qt::AlignLeft | Qt::AlignTop, QString::number(Record.DTConf));
+        // Left-aligned at the top of the cell shrunk by 1 pixel left and right, 2 top and
+        // bottom, and cut off where it leaves that rectangle.
+        const qreal Ratio = APainter.device()->devicePixelRatioF();
+        const QImage& Text = CellText(Record.DTConf, Ratio);
+        const QSizeF Room(std::max(0, FGeometry.ColWidth - 2), std::max(0, FGeometry.RowHeight - 4));
+        const QRectF Source(0, 0, std::min(Room.width() * Ratio, qreal(Text.width())),
+                            std::min(Room.height() * Ratio, qreal(Text.height())));
+        APainter.drawImage(QPointF(Left + 1, Top + 2), Text, Source);
     }
     // A small triangle in the top-right corner, over everything else so that it shows on any
     // fill, but small enough to leave the colours readable.
@@ -361,6 +389,31 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
         for (int K = 0; K < Size; ++K)
             APainter.fillRect(Right - Size + K, Top + K, Size - K, 1, ChangeMarkColour());
     }
+}
+
+const QImage& TfrGrid::CellText(int32_t AValue, qreal ADevicePixelRatio) const {
+    // Values read from files may be anything: keep the cache from growing without end.
+    constexpr int kMaxCached = 1024;
+    if (FTextCacheRatio != ADevicePixelRatio || FTextCache.size() > kMaxCached) {
+        FTextCache.clear();
+        FTextCacheRatio = ADevicePixelRatio;
+    }
+    auto Found = FTextCache.constFind(AValue);
+    if (Found != FTextCache.cend())
+        return *Found;
+    const QString Text = QString::number(AValue);
+    const QFont Font = CellFont();
+    const QFontMetrics Metrics(Font);
+    const QSize Size(Metrics.horizontalAdvance(Text) + 2, Metrics.height());
+    QImage Image(Size * ADevicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    Image.setDevicePixelRatio(ADevicePixelRatio);
+    Image.fill(Qt::transparent);
+    QPainter Painter(&Image);
+    Painter.setFont(Font);
+    Painter.setPen(Qt::black);
+    Painter.drawText(QRect(QPoint(0, 0), Size), Qt::AlignLeft | Qt::AlignTop, Text);
+    Painter.end();
+    return *FTextCache.insert(AValue, Image);
 }
 
 void TfrGrid::PaintYellowAxis(QPainter& APainter) const {

@@ -12,6 +12,8 @@
 #include "TableEdits.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -47,19 +49,25 @@ private:
     int FRow = 0;
 };
 
-// One of the two axis images.
+// One of the two axis images, drawn when the layout or the scale changes and shown as is
+// in between.
 class TGridAxis : public QWidget {
     Q_OBJECT
 public:
     enum TKind { akYellow, akRpm };
     TGridAxis(TfrGrid& AFrame, TKind AKind);
 
+    // Draw the image again at the next paint (size, scale or cell sizes changed).
+    void Invalidate();
+
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
     TfrGrid& FFrame;
     TKind FKind;
+    QImage FImage;
 };
 
 // The in-place number editor: takes any whole number typed (so that 250 or -5 can be
@@ -140,6 +148,7 @@ private:
     // Drawing.
     void PaintCells(QPainter& APainter, const QRect& ADirty) const;
     void PaintCell(QPainter& APainter, int ACol, int ARow) const;
+    const QImage& CellText(int32_t AValue, qreal ADevicePixelRatio) const;
     void PaintYellowAxis(QPainter& APainter) const;
     void PaintRpmAxis(QPainter& APainter) const;
 
@@ -176,6 +185,9 @@ private:
     TTablePoint FCurrentTablePosition{0, kTableRows - 1};
     TTablePoint FEditedSell;
     bool FShowChangeMarks = true;
+    // The numbers of the cells, drawn once each: laying out text is most of a repaint.
+    mutable QHash<int32_t, QImage> FTextCache;
+    mutable qreal FTextCacheRatio = 0;
 
     // Steps of one held key (auto-repeat) or one wheel turn become one undo step.
     int FKeyMergeKey = 0;
