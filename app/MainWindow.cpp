@@ -452,7 +452,8 @@ void TfmMain::CreateEditMenu() {
     mnuEditCommands->addSeparator();
 
     // Keys of these belong to the grid itself; the menu only names them.
-    const std::array<std::pair<int, std::pair<const char*, const char*>>, 5> gridCommands{{
+    const std::array<std::pair<int, std::pair<const char*, const char*>>, 6> gridCommands{{
+        {TfrGrid::gcSelectAll, {"Выделить все ячейки", "Select all cells"}},
         {TfrGrid::gcCopy, {"Копировать", "Copy"}},
         {TfrGrid::gcPaste, {"Вставить", "Paste"}},
         {TfrGrid::gcInterpolateRows, {"Интерполировать по строкам", "Interpolate along rows"}},
@@ -475,6 +476,8 @@ void TfmMain::CreateEditMenu() {
                 return grid->Interpolate(TInterpolation::AlongRows);
             case TfrGrid::gcInterpolateColumns:
                 return grid->Interpolate(TInterpolation::AlongColumns);
+            case TfrGrid::gcSelectAll:
+                return grid->SelectAll();
             default:
                 return grid->SmoothSelection();
             }

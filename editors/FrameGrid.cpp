@@ -455,6 +455,8 @@ int TfrGrid::CommandForKey(const QKeyEvent* AEvent) {
         return gcCopy;
     if (AEvent->matches(QKeySequence::Paste))
         return gcPaste;
+    if (AEvent->matches(QKeySequence::SelectAll))
+        return gcSelectAll;
     const Qt::KeyboardModifiers Mods = AEvent->modifiers() & ~Qt::KeypadModifier;
     if (Mods != (Qt::ControlModifier | Qt::ShiftModifier))
         return -1;
@@ -485,6 +487,9 @@ QString TfrGrid::ShortcutText(int ACommand) {
     case gcInterpolateColumns:
         Sequence = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
         break;
+    case gcSelectAll:
+        Sequence = QKeySequence(QKeySequence::SelectAll);
+        break;
     default:
         Sequence = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M);
         break;
@@ -508,6 +513,9 @@ bool TfrGrid::HandleCommandKey(QKeyEvent* AEvent) {
         return true;
     case gcSmooth:
         SmoothSelection();
+        return true;
+    case gcSelectAll:
+        SelectAll();
         return true;
     default:
         return false;
@@ -536,6 +544,10 @@ void TfrGrid::GridKeyDown(QKeyEvent* AEvent) {
     case Qt::Key_Escape:
         FSelectedCells.Clear();
         sgChart->update();
+        return;
+    case Qt::Key_Space:
+        FSelectedCells.UpdateSelected(sgChart->Col(), sgChart->Row());
+        UpdateCell(sgChart->Col(), sgChart->Row());
         return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -729,6 +741,14 @@ void TfrGrid::SmoothSelection() {
     ReplaceTable(UndoText("Сглаживание", "Smooth"),
                  SmoothCells(Table().TableValues(), FSelectedCells.Cells()));
     Q_EMIT StatusText(LocalText("Выделение сглажено", "Selection smoothed"));
+}
+
+void TfrGrid::SelectAll() {
+    FSelectedCells.Clear();
+    for (int Row = 0; Row < kTableRows; ++Row)
+        for (int Col = 0; Col < kTableCols; ++Col)
+            FSelectedCells.UpdateSelected(Col, Row);
+    sgChart->update();
 }
 
 // ---- number editor ---------------------------------------------------------------------------

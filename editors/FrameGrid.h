@@ -125,9 +125,12 @@ public:
     void PasteClipboard();
     void Interpolate(TInterpolation ADirection);
     void SmoothSelection();
+    // Every cell selected, row by row (the selection can be made without a mouse: this and
+    // Space, which toggles the current cell).
+    void SelectAll();
     // Text of a key that the grid handles itself, for menus that list it.
     static QString ShortcutText(int ACommand);
-    enum TCommand { gcCopy, gcPaste, gcInterpolateRows, gcInterpolateColumns, gcSmooth };
+    enum TCommand { gcCopy, gcPaste, gcInterpolateRows, gcInterpolateColumns, gcSmooth, gcSelectAll };
 
 Q_SIGNALS:
     // What a command did, for the status bar.

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void shiftClickTogglesRectanglesFromTheAnchor();
     void ctrlClickRightClickAndDoubleClick();
     void pressesOutsideTheCellsDoNothing();
+    void selectionByKeyboardAlone();
     void numberEditorClampsOnCommit_data();
     void numberEditorClampsOnCommit();
     void numberEditorPlacementCancelAndClickCommit();
@@ -300,6 +301,25 @@ void TestTableGrid::pressesOutsideTheCellsDoNothing() {
     QCOMPARE(Rig.Current(), QPoint(3, 3));
     QCOMPARE(Rig.Grid.SelectedRegion().StartCell, QPoint(3, 3));
     QCOMPARE(Rig.Config.UndoStack().count(), 0);
+}
+
+void TestTableGrid::selectionByKeyboardAlone() {
+    TGridRig Rig(tidDraft);
+    TSelectedCells& Selected = Rig.Grid.SelectedCells();
+    Rig.Key(Qt::Key_Space);
+    Rig.Key(Qt::Key_Right);
+    Rig.Key(Qt::Key_Right);
+    Rig.Key(Qt::Key_Down); // the rows may still change by Up and Down
+    Rig.Key(Qt::Key_Space);
+    QCOMPARE(Selected.Cells(), (QList<QPoint>{{0, 0}, {2, 1}}));
+    Rig.Key(Qt::Key_Space);
+    QCOMPARE(Selected.Count(), 1);
+    Rig.Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Selected.Count(), kTableCells);
+    QCOMPARE(Selected.GetItem(1), QPoint(1, 0));
+    Rig.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    for (const TValueRecord& Record : Rig.Table().TableValues())
+        QVERIFY(Record.IsSet && Record.DTConf == 90);
 }
 
 void TestTableGrid::numberEditorClampsOnCommit_data() {
