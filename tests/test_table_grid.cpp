@@ -514,8 +514,9 @@ void TestTableGrid::axisRedrawnWhenTheScaleChanges() {
 void TestTableGrid::markerRepaintsOnlyItsOldAndNewCell() {
     TGridRig Rig;
     QCOMPARE(Rig.Grid.CurrentTablePosition(), (TTablePoint{0, 11}));
-    QTest::qWait(20);
     TPaintSpy Spy(Rig.Cells());
+    QTest::qWait(50); // what showing the grid asked for is painted and forgotten
+    Spy.Regions.clear();
     Rig.Grid.SetCurrentTablePosition({5, 5});
     QTRY_COMPARE(Spy.Regions.size(), 1);
     QCOMPARE(Spy.Regions[0], QRegion(Rig.Rect(0, 11)) + QRegion(Rig.Rect(5, 5)));
