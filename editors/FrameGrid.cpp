@@ -305,6 +305,9 @@ void TfrGrid::SetShowChangeMarks(bool AShow) {
 
 void TfrGrid::OnSelectCell(bool ASelect) {
     sgChart->FOnSelect = ASelect;
+    // Steps on another selection are another edit, even within one key or wheel run.
+    FKeyMergeKey = 0;
+    FWheelMergeKey = 0;
 }
 
 void TfrGrid::UpdateCell(int ACol, int ARow) {

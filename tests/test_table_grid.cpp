@@ -213,8 +213,16 @@ void TestTableGrid::wheelStepsAccumulateAndMerge() {
     QCOMPARE(Rig.Value(2, 2), 102);
     Rig.Wheel(-240, Qt::ControlModifier);
     QCOMPARE(Rig.Value(2, 2), 82);
-    // One turn of the wheel is one step of the undo history.
+    // One turn of the wheel is one step of the undo history; a turn on another selection is
+    // another step however soon it follows.
     QCOMPARE(Rig.Config.UndoStack().count(), 1);
+    Rig.Click(3, 3, Qt::ControlModifier);
+    Rig.Wheel(120);
+    QCOMPARE(Rig.Value(2, 2), 83);
+    QCOMPARE(Rig.Value(3, 3), 101);
+    QCOMPARE(Rig.Config.UndoStack().count(), 2);
+    Rig.Config.UndoStack().undo();
+    QCOMPARE(Rig.Value(2, 2), 82);
     Rig.Config.UndoStack().undo();
     QCOMPARE(Rig.Value(2, 2), 100);
 }
