@@ -300,8 +300,10 @@ void TfmMain::ConnectConfiguration() {
             [this](const QByteArray& password) { FConnection->Scenario().SetPassword(password); });
     connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
     connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
-    FConnection->SetConfigImageBuilder(
-        [this](uint8_t* buffer) { FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize); });
+    FConnection->SetConfigImageBuilder([this](uint8_t* buffer) {
+        FWrittenState = FConfiguration->DeviceState();
+        FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize);
+    });
     connect(FConnection.get(), &TDeviceConnection::ConfigRead, this, &TfmMain::DecodeConfigRead);
 }
 
@@ -415,11 +417,11 @@ void TfmMain::CreateTableEditing() {
     CreateEditMenu();
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::GridPageShown);
     connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, this, &TfmMain::ShowCurrentPosition);
-    // What a successful write left in the device is the new reference of the change marks.
+    // What a successful write sent is the new reference of the change marks.
     connect(FConnection.get(), &TDeviceConnection::Finished, this,
             [this](TMyAction AAction, TFinishResult AResult) {
                 if (AAction == aWrite && AResult == frOk)
-                    FConfiguration->MarkDeviceBaseline();
+                    FConfiguration->MarkDeviceBaseline(FWrittenState);
             });
     GridPageShown();
 }

@@ -142,6 +142,8 @@ private:
     QList<QAction*> FGridActions;
     QAction* FNewTableAction = nullptr;
     QAction* FCopyConfAction = nullptr;
+    // The tables and curves of the image the last write sent.
+    TConfiguration::TDeviceState FWrittenState;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

@@ -367,7 +367,7 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
 
     // Unset, unselected cells keep the grid's plain background.
     const bool Shown = Record.IsSet || Selected;
-    APainter.fillRect(Rect, !Shown    ? ButtonFace(sgChart)
+    APainter.fillRect(Rect, !Shown     ? ButtonFace(sgChart)
                             : Selected ? SelectedCellColour()
                                        : CellColour(Record.DTConf));
     if (ACol == sgChart->Col() && ARow == sgChart->Row() && sgChart->hasFocus())

@@ -247,10 +247,16 @@ void TestWindowGrids::tableWrittenToTheDeviceComesBack() {
     QCOMPARE(Table.Cell(3, 4).DTConf, 50);
     QVERIFY(Rig.Config().CellChangedSinceBaseline(tidLoadable, 30, 10));
 
+    // An edit made while the write runs was not sent: it stays marked.
+    Rig.Host.SetLatencyMs(60);
     Rig.Window->WriteSettingsCommand();
+    QVERIFY(QTest::qWaitFor([&] { return Rig.Window->Connection().Scenario().MyAction() == aWrite; }, 5000));
+    Rig.Config().EditTable(tidLoadable, "late", [](TTable& T) { T.CommitValue(0, 0, 1); });
     QVERIFY(Rig.WaitStatus(dtWriteConfigDone));
-    // What was written is the new reference: no cell is marked any more.
+    // What was written is the new reference: its cells are not marked any more.
     QVERIFY(!Rig.Config().CellChangedSinceBaseline(tidLoadable, 30, 10));
+    QVERIFY(Rig.Config().CellChangedSinceBaseline(tidLoadable, 0, 0));
+    Rig.Host.SetLatencyMs(0);
     Rig.Key(Qt::Key_Escape);
     Rig.Config().Loadable().NewTable(true);
     Rig.Window->ReadSettingsCommand();
@@ -258,6 +264,7 @@ void TestWindowGrids::tableWrittenToTheDeviceComesBack() {
     QTRY_COMPARE(Table.Cell(3, 4).DTConf, 50);
     QCOMPARE(Table.Cell(30, 10).DTConf, 50);
     QCOMPARE(Table.Cell(4, 4).DTConf, 100);
+    QCOMPARE(Table.Cell(0, 0).DTConf, 100);
     QVERIFY(!Rig.Config().CellChangedSinceBaseline(tidLoadable, 3, 4));
 }
 
