@@ -5,13 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -41,7 +38,8 @@ QColor GridLineColour(const QColor& ABackground) {
     return ABackground.rgb() == Silver.rgb() ? QColor(0x80, 0x80, 0x80) : Silver;
 }
 
-// Device coordinate K names the pixel K: lines of the drawing are centred on pixel centres.
+// The drawing's coordinates name pixels (a line at x = 3 covers pixel column 3), so lines run
+// through pixel centres.
 QPointF Px(int AX, int AY) {
     return QPointF(AX + 0.5, AY + 0.5);
 }
@@ -74,10 +72,6 @@ void DrawArrowHead(QPainter& APainter, QPoint ATip, int ADx, int ADy) {
 // Text placed by its top-left corner.
 void DrawTextAt(QPainter& APainter, int AX, int AY, const QString& AText) {
     APainter.drawText(QRectF(AX, AY, 200, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, AText);
-}
-
-QString UndoText(const char* ARussian, const char* AEnglish) {
-    return LocalText(ARussian, AEnglish);
 }
 
 constexpr int kWheelStep = 120;
@@ -120,7 +114,10 @@ bool TStringGrid::event(QEvent* AEvent) {
 
 void TStringGrid::paintEvent(QPaintEvent* AEvent) {
     QPainter Painter(this);
-    FFrame.PaintCells(Painter, AEvent->rect());
+    // Rectangle by rectangle: the old and the new marker cell are far apart, their bounding
+    // rectangle holds many cells that did not change.
+    for (const QRect& Dirty : AEvent->region())
+        FFrame.PaintCells(Painter, Dirty);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* AEvent) {
@@ -675,7 +672,7 @@ void TfrGrid::GridWheel(QWheelEvent* AEvent) {
 void TfrGrid::AddToSelection(int ADelta, int AMergeKey) {
     const QList<QPoint> Cells = FSelectedCells.Cells();
     FConfiguration.EditTable(
-        FTableId, UndoText("Изменение значений", "Change values"),
+        FTableId, LocalText("Изменение значений", "Change values"),
         [&](TTable& ATable) { ATable.AddToCells(Cells, ADelta); }, AMergeKey);
 }
 
@@ -697,7 +694,7 @@ void TfrGrid::PasteClipboard() {
         Q_EMIT StatusText(LocalText("Вставка не выполнена: %1", "Nothing pasted: %1").arg(Block.Error));
         return;
     }
-    const QString Text = UndoText("Вставка", "Paste");
+    const QString Text = LocalText("Вставка", "Paste");
     const QList<QPoint>& Selected = FSelectedCells.Cells();
     // One number into a selection of several cells fills them all, as a spreadsheet does.
     if (const std::optional<int> Single = Block.SingleValue(); Single && Selected.size() > 1) {
@@ -728,8 +725,8 @@ void TfrGrid::Interpolate(TInterpolation ADirection) {
         return;
     }
     const TTableValues Values = InterpolateCells(Table().TableValues(), FSelectedCells.Cells(), ADirection);
-    ReplaceTable(Rows ? UndoText("Интерполяция по строкам", "Interpolate along rows")
-                      : UndoText("Интерполяция по столбцам", "Interpolate along columns"),
+    ReplaceTable(Rows ? LocalText("Интерполяция по строкам", "Interpolate along rows")
+                      : LocalText("Интерполяция по столбцам", "Interpolate along columns"),
                  Values);
     Q_EMIT StatusText(
         Rows ? LocalText("Выделение интерполировано по строкам", "Selection interpolated along rows")
@@ -741,7 +738,7 @@ void TfrGrid::SmoothSelection() {
         Q_EMIT StatusText(LocalText("Выделите ячейки для сглаживания", "Select the cells to smooth"));
         return;
     }
-    ReplaceTable(UndoText("Сглаживание", "Smooth"),
+    ReplaceTable(LocalText("Сглаживание", "Smooth"),
                  SmoothCells(Table().TableValues(), FSelectedCells.Cells()));
     Q_EMIT StatusText(LocalText("Выделение сглажено", "Selection smoothed"));
 }
@@ -773,7 +770,7 @@ void TfrGrid::CommitEditor() {
     FEditor->interpretText();
     const int Value = FEditor->value();
     const TTablePoint Cell = FEditedSell;
-    FConfiguration.EditTable(FTableId, UndoText("Ввод значения", "Enter a value"),
+    FConfiguration.EditTable(FTableId, LocalText("Ввод значения", "Enter a value"),
                              [&](TTable& ATable) { ATable.CommitValue(Cell.Col, Cell.Row, Value); });
     CloseEditor();
 }
