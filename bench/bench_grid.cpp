@@ -17,8 +17,19 @@
 
 namespace {
 
+// Counts the paint events a widget gets, to show that a flushed update really painted.
+class TPaintCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* AEvent) override {
+        Count += AEvent->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct TFigures {
     double MeanMs = 0;
+    double MedianMs = 0;
     double WorstMs = 0;
 };
 
@@ -36,14 +47,15 @@ template <typename F> TFigures Measure(int ACount, F AStep) {
     for (double T : Times)
         Figures.MeanMs += T;
     Figures.MeanMs /= double(Times.size());
+    Figures.MedianMs = Times[Times.size() / 2];
     // The 99th percentile rather than the single worst: one scheduler hiccup says nothing.
     Figures.WorstMs = Times[size_t(double(Times.size() - 1) * 0.99)];
     return Figures;
 }
 
 void Print(const char* AName, const TFigures& AFigures) {
-    std::printf("  %-44s %7.3f ms mean  %7.3f ms p99  (%.0f per second)\n", AName, AFigures.MeanMs,
-                AFigures.WorstMs, 1000.0 / AFigures.MeanMs);
+    std::printf("  %-42s %7.3f ms median %7.3f ms mean %7.3f ms p99 (%.0f per second)\n", AName,
+                AFigures.MedianMs, AFigures.MeanMs, AFigures.WorstMs, 1000.0 / AFigures.MeanMs);
 }
 
 void FillTable(TConfiguration& AConfig) {
@@ -66,8 +78,8 @@ void RunSize(QSize AFrameSize, int ACount) {
     Config.MarkDeviceBaseline();
     Config.Loadable().AddToCells({{1, 1}, {2, 2}, {3, 3}, {20, 7}}, 5);
     QWidget* Cells = Grid.Grid();
-    std::printf("frame %dx%d, cells %dx%d px\n", AFrameSize.width(), AFrameSize.height(), Grid.Geometry().ColWidth,
-                Grid.Geometry().RowHeight);
+    std::printf("frame %dx%d, cells %dx%d px\n", AFrameSize.width(), AFrameSize.height(),
+                Grid.Geometry().ColWidth, Grid.Geometry().RowHeight);
 
     QImage Image(Cells->size(), QImage::Format_ARGB32_Premultiplied);
     Print("cells, full repaint", Measure(ACount, [&](int) { Cells->render(&Image); }));
@@ -90,7 +102,10 @@ void RunSize(QSize AFrameSize, int ACount) {
         Grid.SetCurrentTablePosition({(AStep * 7) % kTableCols, (AStep * 3) % kTableRows});
         QCoreApplication::processEvents();
     };
+    TPaintCounter Counter;
+    Cells->installEventFilter(&Counter);
     Print("marker move: update and event-loop flush", Measure(ACount * 4, Flushed));
+    std::printf("  (%d paint events for %d moves)\n", Counter.Count, ACount * 4);
 }
 
 } // namespace
