@@ -6,6 +6,7 @@
 #include "JournalFrame.h"
 #include "FrameSurface.h"
 #include "LimitChart.h"
+#include "FrameGrid.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
@@ -98,6 +99,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateToolBars();
     CreateMonitorBars();
     CreateStatusBar();
+    CreateTableEditing();
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
     if (!ports.isEmpty())
@@ -239,12 +241,6 @@ void TfmMain::CreateCurvePages() {
         connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, frLimitChart[size_t(kind)],
                 &TfrLimitChart::ShowCurrentPosition);
     }
-    // What a successful write leaves in the device is the new base of the change marks.
-    connect(FConnection.get(), &TDeviceConnection::Finished, this,
-            [this](TMyAction action, TFinishResult result) {
-                if (action == aWrite && result == frOk)
-                    FConfiguration->MarkDeviceBaseline();
-            });
 }
 
 void TfmMain::CreateToolBars() {
@@ -378,6 +374,7 @@ void TfmMain::ConnectConfiguration() {
     connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
     connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
     FConnection->SetConfigImageBuilder([this](uint8_t* buffer) {
+        FWrittenState = FConfiguration->DeviceState();
         FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize);
         FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
     });
@@ -560,13 +557,148 @@ void TfmMain::LoadTableCommand() {
 }
 
 void TfmMain::CopyConfToTableCommand() {
-    FConfiguration->CopyConfToTable();
+    FConfiguration->EditTable(tidDraft, LocalText("Перенос в черновик", "Copy to the draft"),
+                              [this](TTable&) { FConfiguration->CopyConfToTable(); });
+    StatusMessage(
+        LocalText("Загружаемый график перенесён в черновик", "The loadable table was copied to the draft"));
 }
 
 void TfmMain::NewTableCommand() {
-    if (FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
-                     QMessageBox::Question))
-        FConfiguration->Draft().NewTable(false);
+    if (!FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
+                      QMessageBox::Question))
+        return;
+    FConfiguration->EditTable(tidDraft, LocalText("Очистка черновика", "Clear the draft"),
+                              [](TTable& ATable) { ATable.NewTable(false); });
+    StatusMessage(LocalText("Черновик очищен", "The draft was cleared"));
+}
+
+// ---- table grids and the edit menu ------------------------------------------------------------
+
+void TfmMain::CreateTableEditing() {
+    const std::array<std::pair<TKindPage, TfrGrid**>, 2> grids{{{kpGrid, &frGrid1}, {kpConfig, &frGrid2}}};
+    for (const auto& [page, grid] : grids) {
+        auto* layout = new QVBoxLayout(KindPage(page));
+        layout->setContentsMargins(2, 2, 2, 2);
+        *grid = new TfrGrid(*FConfiguration, page == kpGrid ? tidDraft : tidLoadable, KindPage(page));
+        layout->addWidget(*grid);
+        connect(*grid, &TfrGrid::StatusText, this, &TfmMain::StatusMessage);
+    }
+    CreateEditMenu();
+    connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::GridPageShown);
+    connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, this, &TfmMain::ShowCurrentPosition);
+    // What a successful write sent is the new reference of the change marks.
+    connect(FConnection.get(), &TDeviceConnection::Finished, this,
+            [this](TMyAction AAction, TFinishResult AResult) {
+                if (AAction == aWrite && AResult == frOk)
+                    FConfiguration->MarkDeviceBaseline(FWrittenState);
+            });
+    GridPageShown();
+}
+
+void TfmMain::CreateEditMenu() {
+    mnuEditCommands = menuBar()->addMenu(LocalText("&Правка", "&Edit"));
+    mnuEditCommands->setObjectName("mnuEditCommands");
+    QUndoStack& stack = FConfiguration->UndoStack();
+    QAction* undo = stack.createUndoAction(this, LocalText("Отменить", "Undo"));
+    undo->setObjectName("acUndo");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = stack.createRedoAction(this, LocalText("Повторить", "Redo"));
+    redo->setObjectName("acRedo");
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEditCommands->addActions({undo, redo});
+    QAction* discard = mnuEditCommands->addAction(LocalText("Отменить изменения после чтения или записи",
+                                                            "Discard changes since the last read or write"));
+    discard->setObjectName("acDiscardChanges");
+    discard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(discard, &QAction::triggered, this, [this] {
+        const int before = FConfiguration->UndoStack().index();
+        FConfiguration->DiscardChanges(LocalText("Отмена изменений", "Discard changes"));
+        StatusMessage(
+            FConfiguration->UndoStack().index() != before
+                ? LocalText("Таблицы и графики возвращены к прочитанным из устройства или записанным в него",
+                            "Tables and curves are back to what was last read from or written to the device")
+                : LocalText("Изменений после чтения или записи нет",
+                            "Nothing changed since the last read or write"));
+    });
+    mnuEditCommands->addSeparator();
+
+    // Keys of these belong to the grid itself; the menu only names them.
+    const std::array<std::pair<int, std::pair<const char*, const char*>>, 6> gridCommands{{
+        {TfrGrid::gcSelectAll, {"Выделить все ячейки", "Select all cells"}},
+        {TfrGrid::gcCopy, {"Копировать", "Copy"}},
+        {TfrGrid::gcPaste, {"Вставить", "Paste"}},
+        {TfrGrid::gcInterpolateRows, {"Интерполировать по строкам", "Interpolate along rows"}},
+        {TfrGrid::gcInterpolateColumns, {"Интерполировать по столбцам", "Interpolate along columns"}},
+        {TfrGrid::gcSmooth, {"Сгладить", "Smooth"}},
+    }};
+    for (const auto& [command, text] : gridCommands) {
+        QAction* action = mnuEditCommands->addAction(LocalText(text.first, text.second) + '\t' +
+                                                     TfrGrid::ShortcutText(command));
+        connect(action, &QAction::triggered, this, [this, command] {
+            TfrGrid* grid = CurrentGrid();
+            if (!grid)
+                return;
+            switch (command) {
+            case TfrGrid::gcCopy:
+                return grid->CopySelection();
+            case TfrGrid::gcPaste:
+                return grid->PasteClipboard();
+            case TfrGrid::gcInterpolateRows:
+                return grid->Interpolate(TInterpolation::AlongRows);
+            case TfrGrid::gcInterpolateColumns:
+                return grid->Interpolate(TInterpolation::AlongColumns);
+            case TfrGrid::gcSelectAll:
+                return grid->SelectAll();
+            default:
+                return grid->SmoothSelection();
+            }
+        });
+        FGridActions << action;
+    }
+    QAction* marks =
+        mnuEditCommands->addAction(LocalText("Отмечать изменённые ячейки", "Mark changed cells"));
+    marks->setObjectName("acChangeMarks");
+    marks->setCheckable(true);
+    marks->setChecked(true);
+    marks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    connect(marks, &QAction::toggled, this, [this](bool on) {
+        frGrid1->SetShowChangeMarks(on);
+        frGrid2->SetShowChangeMarks(on);
+        FConfiguration->SetShowChangeMarks(on);
+    });
+    mnuEditCommands->addSeparator();
+    // The commands of the page bars, reachable by keys while their page is shown.
+    FNewTableAction =
+        mnuEditCommands->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand);
+    FNewTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    FCopyConfAction = mnuEditCommands->addAction(QString::fromUtf8("Перенос в черновик"), this,
+                                                 &TfmMain::CopyConfToTableCommand);
+    FCopyConfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+}
+
+TfrGrid* TfmMain::CurrentGrid() const {
+    if (pcPages->currentWidget() == KindPage(kpGrid))
+        return frGrid1;
+    if (pcPages->currentWidget() == KindPage(kpConfig))
+        return frGrid2;
+    return nullptr;
+}
+
+void TfmMain::GridPageShown() {
+    TfrGrid* grid = CurrentGrid();
+    if (grid)
+        grid->FormShow();
+    for (QAction* action : FGridActions)
+        action->setEnabled(grid != nullptr);
+    FNewTableAction->setEnabled(grid && grid == frGrid1);
+    FCopyConfAction->setEnabled(grid && grid == frGrid2);
+}
+
+void TfmMain::ShowCurrentPosition(const TMarkerRecord& AMarker) {
+    const TTablePoint position{TableColumn(AMarker.Speed, FConfiguration->Settings().AxisType),
+                               TableRow(AMarker.YellowPercent)};
+    frGrid1->SetCurrentTablePosition(position);
+    frGrid2->SetCurrentTablePosition(position);
 }
 
 void TfmMain::SaveLastStateAtClose() {

@@ -21,6 +21,8 @@ class TfrSettings;
 class TfrOscillograf;
 class TfrJournal;
 class TfrSurface;
+class TfrGrid;
+struct TMarkerRecord;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -66,6 +68,10 @@ public:
     QWidget* KindPage(TKindPage APage) const { return FKindPages[size_t(APage)]; }
     TfrLimitChart* LimitChart(TCurveKind AKind) const { return frLimitChart[size_t(AKind)]; }
     QToolBar* SettingsBar() const { return barSettings; }
+    // The draft ("Черновик") and the loadable table ("Загружаемый график 3D").
+    TfrGrid* DraftGrid() const { return frGrid1; }
+    TfrGrid* LoadableGrid() const { return frGrid2; }
+    QMenu* EditMenu() const { return mnuEditCommands; }
 
     // Commands of the bars (the window's buttons run these).
     void ReadSettingsCommand();
@@ -147,6 +153,12 @@ private:
     void StartReadBack();
     void ShowReadBack(TReadBackOutcome AOutcome);
     QString WindowTitle(const QString& AProject) const;
+    // The two table grids, the edit menu and the live position marker.
+    void CreateTableEditing();
+    void CreateEditMenu();
+    void GridPageShown();
+    TfrGrid* CurrentGrid() const;
+    void ShowCurrentPosition(const TMarkerRecord& AMarker);
 
     TMainWindowOptions FOptions;
     std::unique_ptr<TUiServices> FOwnUi;
@@ -191,6 +203,14 @@ private:
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     QToolBar* bar3DChart = nullptr;
     TfrSurface* frSurface = nullptr;
+    TfrGrid* frGrid1 = nullptr;
+    TfrGrid* frGrid2 = nullptr;
+    QMenu* mnuEditCommands = nullptr;
+    QList<QAction*> FGridActions;
+    QAction* FNewTableAction = nullptr;
+    QAction* FCopyConfAction = nullptr;
+    // The tables and curves of the image the last write sent.
+    TConfiguration::TDeviceState FWrittenState;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

@@ -196,6 +196,11 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
     } else if (command == "flash") {
         opt.Command = TCliCommand::Flash;
         opt.WithinSeconds = 30;
+    } else if (command == "table") {
+        opt.Command = TCliCommand::Table;
+        while (!reader.AtEnd())
+            opt.TableArgs << reader.Next();
+        return result;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {
@@ -248,6 +253,9 @@ QString CliUsage() {
         "                                        write a device program (1..65535 bytes) through the loader;\n"
         "                                        the loader must answer within S seconds (default 30);\n"
         "                                        --each: every answering port gets the program, in parallel\n"
+        "  table export FILE -o OUT.csv          draft of a .val or loadable table of a .bin as CSV:\n"
+        "                                        12 lines of 32 values, row 0 first; unset cell empty\n"
+        "  table import IN.csv -o OUT.val        a table file from such a CSV (empty field: unset cell)\n"
         "-o FILE never replaces what is not a regular file.\n"
         "Exit status: 0 success; 1 the device failed; 2 bad usage, an unreadable or invalid input file, an\n"
         "unusable output or log file, or an invalid device key.\n");

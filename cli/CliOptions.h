@@ -18,7 +18,8 @@ enum class TCliCommand {
     JournalRead,
     JournalClear,
     SetTime,
-    Flash
+    Flash,
+    Table // export / import of a table file, no device
 };
 enum class TParamsFormat { Text, Csv, Json };
 
@@ -45,6 +46,7 @@ struct TCliOptions {
     QString BackupFile; // flash: the configuration is read into this project file first
     bool Verify = false; // write: read the image back and compare
     bool Help = false;
+    QStringList TableArgs; // what follows "table"
 };
 
 struct TCliParseResult {

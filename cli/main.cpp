@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ScopeCommand.h"
+#include "TableCommands.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +29,10 @@ int main(int argc, char* argv[]) {
         return exUsage;
     }
     QFile binaryOut;
+    if (parsed.Options.Command == TCliCommand::Table) {
+        SetCurrentLang(parsed.Options.Lang);
+        return RunTableCommand(parsed.Options.TableArgs, out, err);
+    }
     TCliRunner runner(parsed.Options, out, err);
     if (binaryOut.open(stdout, QIODevice::WriteOnly))
         runner.SetBinaryOutput(&binaryOut);

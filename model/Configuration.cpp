@@ -97,10 +97,21 @@ void TConfiguration::EditCurve(TCurveKind AKind, const QString& AText,
 }
 
 void TConfiguration::MarkDeviceBaseline() {
+    MarkDeviceBaseline(DeviceState());
+}
+
+TConfiguration::TDeviceState TConfiguration::DeviceState() const {
+    TDeviceState State;
     for (TTableId Id : {tidDraft, tidLoadable})
-        FBaselineTables[Id] = Table(Id).TableValues();
+        State.Tables[Id] = Table(Id).TableValues();
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
-        FBaselineCurves[Kind] = Curve(Kind).Mas();
+        State.Curves[Kind] = Curve(Kind).Mas();
+    return State;
+}
+
+void TConfiguration::MarkDeviceBaseline(const TDeviceState& AState) {
+    FBaselineTables = AState.Tables;
+    FBaselineCurves = AState.Curves;
     Q_EMIT BaselineChanged();
 }
 

@@ -95,6 +95,15 @@ public:
     // What the device held at the last successful read or write: both tables and the curves
     // as they were then. Views mark what differs; "discard changes" goes back to it.
     void MarkDeviceBaseline();
+    // The tables and curves as an image built now would send them; taken when a write's image
+    // is built and made the baseline once that write succeeded (edits made while it ran were
+    // not sent).
+    struct TDeviceState {
+        std::array<TTableValues, 2> Tables{};
+        std::array<TCurvePoints, kCurveCount> Curves{};
+    };
+    TDeviceState DeviceState() const;
+    void MarkDeviceBaseline(const TDeviceState& AState);
     const TTableValues& BaselineTable(TTableId AId) const { return FBaselineTables[AId]; }
     const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
     bool CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const;

@@ -7,3 +7,4 @@ tarvel_add_test(test_model_files SOURCES test_model_files.cpp LIBS tarvel_model 
 tarvel_add_test(test_model_history SOURCES test_model_history.cpp LIBS tarvel_model)
 tarvel_add_test(test_oscillogram SOURCES test_oscillogram.cpp LIBS tarvel_model)
 tarvel_add_test(test_model_interpolation SOURCES test_model_interpolation.cpp LIBS tarvel_model)
+tarvel_add_test(test_table_edits SOURCES test_table_edits.cpp LIBS tarvel_model)

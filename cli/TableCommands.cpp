@@ -1,0 +1,135 @@
+#include "TableCommands.h"
+
+#include "ConfigFiles.h"
+#include "Configuration.h"
+#include "TableEdits.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+// A 12 x 32 CSV of numbers up to 200 is about 15 kB; anything far larger is not one.
+constexpr qint64 kMaxCsvSize = 1 << 20;
+
+struct TTableArgs {
+    QString Verb;
+    QString Input;
+    QString Output;
+    QString Error;
+};
+
+TTableArgs ParseTableArgs(const QStringList& AArgs) {
+    TTableArgs Args;
+    if (AArgs.isEmpty()) {
+        Args.Error = QStringLiteral("table needs export or import");
+        return Args;
+    }
+    Args.Verb = AArgs.first();
+    if (Args.Verb != QLatin1String("export") && Args.Verb != QLatin1String("import")) {
+        Args.Error = QStringLiteral("table needs export or import, not %1").arg(Args.Verb);
+        return Args;
+    }
+    for (int I = 1; I < AArgs.size(); ++I) {
+        const QString& Arg = AArgs[I];
+        if (Arg == QLatin1String("-o") || Arg == QLatin1String("--output")) {
+            if (++I >= AArgs.size()) {
+                Args.Error = QStringLiteral("%1 needs a file name").arg(Arg);
+                return Args;
+            }
+            Args.Output = AArgs[I];
+        } else if (Arg.startsWith(QLatin1String("--output="))) {
+            Args.Output = Arg.mid(9);
+        } else if (!Arg.startsWith(QLatin1Char('-')) && Args.Input.isEmpty()) {
+            Args.Input = Arg;
+        } else {
+            Args.Error = QStringLiteral("unexpected argument %1").arg(Arg);
+            return Args;
+        }
+    }
+    if (Args.Input.isEmpty())
+        Args.Error = QStringLiteral("table %1 needs an input file").arg(Args.Verb);
+    else if (Args.Output.isEmpty())
+        Args.Error = QStringLiteral("-o FILE is required");
+    return Args;
+}
+
+bool IsProjectFile(const QString& APath) {
+    return QFileInfo(APath).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0;
+}
+
+void Report(QTextStream& AErr, const TModelResult& AResult) {
+    for (const QString& Line : AResult.Errors + AResult.Warnings)
+        AErr << Line << Qt::endl;
+}
+
+int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
+    TTableValues Values{};
+    if (IsProjectFile(AArgs.Input)) {
+        // The loadable table of a project.
+        TConfiguration Configuration;
+        const TModelResult Opened = OpenProjectFile(Configuration, AArgs.Input);
+        Report(AErr, Opened);
+        if (!Opened.Ok())
+            return kExitUsage;
+        Values = Configuration.Loadable().TableValues();
+    } else {
+        // The draft held by a table file.
+        TTable Draft;
+        const TModelResult Loaded = LoadTableFile(Draft, AArgs.Input);
+        Report(AErr, Loaded);
+        if (!Loaded.Ok())
+            return kExitUsage;
+        Values = Draft.TableValues();
+    }
+    QSaveFile File(AArgs.Output);
+    const QByteArray Csv = TableToCsv(Values).toUtf8();
+    if (!File.open(QIODevice::WriteOnly) || File.write(Csv) != Csv.size() || !File.commit()) {
+        AErr << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
+                    .arg(AArgs.Output, File.errorString())
+             << Qt::endl;
+        return kExitUsage;
+    }
+    AOut << LocalText("Таблица записана в %1", "Table written to %1").arg(AArgs.Output) << Qt::endl;
+    return kExitOk;
+}
+
+int Import(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
+    QFile File(AArgs.Input);
+    if (!File.open(QIODevice::ReadOnly)) {
+        AErr << LocalText("Не удалось открыть файл «%1»: %2", "Cannot open the file \"%1\": %2")
+                    .arg(AArgs.Input, File.errorString())
+             << Qt::endl;
+        return kExitUsage;
+    }
+    if (File.size() > kMaxCsvSize) {
+        AErr << AArgs.Input << ": "
+             << LocalText("файл слишком велик для таблицы", "the file is too large for a table") << Qt::endl;
+        return kExitUsage;
+    }
+    const TCsvTable Table = TableFromCsv(QString::fromUtf8(File.read(kMaxCsvSize)));
+    if (!Table.Ok()) {
+        AErr << AArgs.Input << ": " << Table.Error << Qt::endl;
+        return kExitUsage;
+    }
+    TTable Draft;
+    Draft.SetTableValues(Table.Values);
+    const TModelResult Saved = SaveTableFile(Draft, AArgs.Output);
+    Report(AErr, Saved);
+    if (!Saved.Ok())
+        return kExitUsage;
+    AOut << LocalText("Таблица записана в %1", "Table written to %1").arg(AArgs.Output) << Qt::endl;
+    return kExitOk;
+}
+} // namespace
+
+int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStream& AErr) {
+    const TTableArgs Args = ParseTableArgs(AArguments);
+    if (!Args.Error.isEmpty()) {
+        AErr << "tarvel-cli: " << Args.Error << Qt::endl;
+        return kExitUsage;
+    }
+    return Args.Verb == QLatin1String("export") ? Export(Args, AOut, AErr) : Import(Args, AOut, AErr);
+}

@@ -1,0 +1,10 @@
+// "tarvel-cli table export FILE -o OUT.csv" and "tarvel-cli table import IN.csv -o OUT.val":
+// tables between the tool's files and spreadsheets, without a device.
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// AArguments: what follows "table" on the command line. Returns the exit status (0, or 2 for
+// bad usage and for an input that cannot be read or is not a table; nothing is written then).
+int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStream& AErr);

@@ -1,0 +1,203 @@
+// tarvel-cli table export / import: tables between table files, projects and spreadsheets.
+#include "CliOptions.h"
+#include "ConfigFiles.h"
+#include "Configuration.h"
+#include "Dictionary.h"
+#include "TableCommands.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+namespace {
+struct TRun {
+    int Exit = 0;
+    QString Out;
+    QString Err;
+};
+
+// The command line as typed, through the program's own parser.
+TRun Cli(const QStringList& AArgs) {
+    const TCliParseResult Parsed = ParseCliArguments(AArgs);
+    TRun Run;
+    if (!Parsed.Error.isEmpty() || Parsed.Options.Command != TCliCommand::Table) {
+        Run.Exit = -1;
+        Run.Err = Parsed.Error;
+        return Run;
+    }
+    SetCurrentLang(Parsed.Options.Lang);
+    QTextStream Out(&Run.Out);
+    QTextStream Err(&Run.Err);
+    Run.Exit = RunTableCommand(Parsed.Options.TableArgs, Out, Err);
+    return Run;
+}
+
+QByteArray ReadAll(const QString& APath) {
+    QFile File(APath);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& AData) {
+    QFile File(APath);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(AData);
+}
+
+QByteArray Inflate(const QByteArray& APacked) {
+    QByteArray Out(64 * 1024, '\0');
+    uLongf Length = uLongf(Out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(Out.data()), &Length,
+                   reinterpret_cast<const Bytef*>(APacked.data()), uLong(APacked.size())) != Z_OK)
+        return {};
+    Out.truncate(qsizetype(Length));
+    return Out;
+}
+
+// 12 lines of 32 fields from a rule.
+QByteArray Csv(const std::function<QString(int, int)>& AField) {
+    QString Text;
+    for (int Row = 0; Row < kTableRows; ++Row) {
+        QStringList Fields;
+        for (int Col = 0; Col < kTableCols; ++Col)
+            Fields << AField(Col, Row);
+        Text += Fields.join(',') + '\n';
+    }
+    return Text.toUtf8();
+}
+} // namespace
+
+class TestCliTable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+    void exportATableFile();
+    void exportAProject();
+    void importWritesTheTableFileLayout();
+    void exportThenImportKeepsEverySetCell();
+    void badInputsWriteNothing_data();
+    void badInputsWriteNothing();
+
+private:
+    QString Path(const QString& AName) const { return FDir.filePath(AName); }
+    QTemporaryDir FDir;
+};
+
+void TestCliTable::exportATableFile() {
+    TTable Draft;
+    Draft.NewTable(false);
+    Draft.SetCell(0, 0, {150, 7, true});
+    Draft.SetCell(31, 0, {0, 0, true});
+    Draft.SetCell(5, 11, {200, 0, true});
+    Draft.SetCell(6, 11, {42, 0, false}); // unset: empty whatever it holds
+    QVERIFY(SaveTableFile(Draft, Path("draft.val")).Ok());
+
+    const TRun Run = Cli({"--lang", "en", "table", "export", Path("draft.val"), "-o", Path("draft.csv")});
+    QCOMPARE(Run.Exit, 0);
+    QVERIFY(Run.Out.contains("draft.csv"));
+    const QStringList Lines = QString::fromUtf8(ReadAll(Path("draft.csv"))).split('\n');
+    QCOMPARE(Lines.size(), 13);
+    QCOMPARE(Lines[0], "150" + QString(",").repeated(31) + "0");
+    QCOMPARE(Lines[5], QString(",").repeated(31));
+    QCOMPARE(Lines[11], QString(",").repeated(5) + "200" + QString(",").repeated(26));
+    QCOMPARE(Lines[12], QString());
+}
+
+void TestCliTable::exportAProject() {
+    TConfiguration Config;
+    Config.Loadable().CommitValue(2, 3, 17);
+    Config.Loadable().SetCell(3, 3, {250, 0, true}); // kept as the file holds it
+    QVERIFY(SaveProjectFile(Config, Path("garage.bin")).Ok());
+    const TRun Run = Cli({"table", "export", Path("garage.bin"), "-o", Path("garage.csv")});
+    QCOMPARE(Run.Exit, 0);
+    const QStringList Lines = QString::fromUtf8(ReadAll(Path("garage.csv"))).split('\n');
+    QCOMPARE(Lines.size(), 13);
+    QCOMPARE(Lines[3], "100,100,17,250," + QStringList(28, "100").join(','));
+    QCOMPARE(Lines[0], QStringList(32, "100").join(','));
+}
+
+void TestCliTable::importWritesTheTableFileLayout() {
+    WriteAll(Path("in.csv"), Csv([](int Col, int Row) {
+                 if (Col == 0 && Row == 11)
+                     return QStringLiteral("199");
+                 if (Col == 1 && Row == 11)
+                     return QString();
+                 if (Col == 31 && Row == 0)
+                     return QStringLiteral("5");
+                 return QStringLiteral("100");
+             }));
+    const TRun Run = Cli({"table", "import", Path("in.csv"), "-o", Path("out.val")});
+    QCOMPARE(Run.Exit, 0);
+    const QByteArray Records = Inflate(ReadAll(Path("out.val")));
+    QCOMPARE(Records.size(), kTableCells * 12);
+    // The table file holds rows 11 down to 0, 32 records each: the first record is column 0 of
+    // row 11, the last column 31 of row 0. Each: DTConf, DTConfCount, IsSet, 3 reserved bytes.
+    QCOMPARE(Records.left(12).toHex(), QByteArray("c70000000000000001000000"));
+    QCOMPARE(Records.mid(12, 12).toHex(), QByteArray("000000000000000000000000"));
+    QCOMPARE(Records.mid(24, 12).toHex(), QByteArray("640000000000000001000000"));
+    QCOMPARE(Records.right(12).toHex(), QByteArray("050000000000000001000000"));
+}
+
+void TestCliTable::exportThenImportKeepsEverySetCell() {
+    TTable Draft;
+    TTableValues Values{};
+    for (int I = 0; I < kTableCells; ++I)
+        Values[size_t(I)] = {I % 201, I * 3, I % 3 != 0};
+    Draft.SetTableValues(Values);
+    QVERIFY(SaveTableFile(Draft, Path("a.val")).Ok());
+    QCOMPARE(Cli({"table", "export", Path("a.val"), "-o", Path("a.csv")}).Exit, 0);
+    QCOMPARE(Cli({"table", "import", Path("a.csv"), "-o", Path("b.val")}).Exit, 0);
+    TTable Back;
+    QVERIFY(LoadTableFile(Back, Path("b.val")).Ok());
+    for (int I = 0; I < kTableCells; ++I) {
+        const TValueRecord& Record = Back.TableValues()[size_t(I)];
+        QCOMPARE(Record.IsSet, Values[size_t(I)].IsSet);
+        QCOMPARE(Record.DTConf, Record.IsSet ? Values[size_t(I)].DTConf : 0);
+        QCOMPARE(Record.DTConfCount, 0);
+    }
+}
+
+void TestCliTable::badInputsWriteNothing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    const QByteArray Good = Csv([](int, int) { return QStringLiteral("1"); });
+    QTest::newRow("value above 200") << QStringList{"import", "IN", "-o", "OUT"} << Csv([](int Col, int Row) {
+        return Col == 9 && Row == 4 ? QStringLiteral("201") : QStringLiteral("1");
+    }) << "line 5, column 10: 201 is outside 0..200";
+    QTest::newRow("not an integer") << QStringList{"import", "IN", "-o", "OUT"} << Csv([](int Col, int Row) {
+        return Col == 0 && Row == 0 ? QStringLiteral("1.0") : QStringLiteral("7");
+    }) << "line 1, column 1: \"1.0\" is not a whole number";
+    QTest::newRow("a line short") << QStringList{"import", "IN", "-o", "OUT"}
+                                  << Good.left(Good.lastIndexOf(',')) + "\n"
+                                  << "line 12, column 32: the line has 31 fields";
+    QTest::newRow("13 lines") << QStringList{"import", "IN", "-o", "OUT"} << Good + "1\n"
+                              << "line 13, column 1: the file has 13 lines";
+    QTest::newRow("export of a damaged table file")
+        << QStringList{"export", "IN", "-o", "OUT"} << QByteArray("not a zlib stream") << "IN";
+    QTest::newRow("missing input") << QStringList{"import", "NONE", "-o", "OUT"} << QByteArray() << "NONE";
+    QTest::newRow("no output") << QStringList{"import", "IN"} << Good << "-o FILE is required";
+    QTest::newRow("unknown verb") << QStringList{"convert", "IN", "-o", "OUT"} << Good << "export or import";
+    QTest::newRow("two inputs") << QStringList{"import", "IN", "IN", "-o", "OUT"} << Good
+                                << "unexpected argument";
+}
+
+void TestCliTable::badInputsWriteNothing() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    const QString In = Path(QString("bad-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString Out = Path(QString("bad-%1.val").arg(QTest::currentDataTag()).replace(' ', '-'));
+    WriteAll(In, input);
+    QStringList Args{"--lang", "en", "table"};
+    for (const QString& Arg : args)
+        Args << (Arg == "IN" ? In : Arg == "OUT" ? Out : Arg == "NONE" ? Path("none.csv") : Arg);
+    const TRun Run = Cli(Args);
+    QCOMPARE(Run.Exit, 2);
+    QVERIFY2(Run.Err.contains(message.replace("IN", In).replace("NONE", Path("none.csv"))),
+             qPrintable(Run.Err));
+    QVERIFY(!QFile::exists(Out));
+}
+
+QTEST_GUILESS_MAIN(TestCliTable)
+#include "test_cli_table.moc"

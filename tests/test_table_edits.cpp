@@ -1,0 +1,454 @@
+// What the table grid computes without a widget: colour scale, cell geometry and hit test,
+// the toggle selection, selection edits (interpolation, smoothing), clipboard text and the
+// CSV of the command-line program, and the undo history of table edits.
+#include "Configuration.h"
+#include "Dictionary.h"
+#include "GridGeometry.h"
+#include "TableEdits.h"
+
+#include <QTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
+
+namespace {
+TTableValues SetValues(std::initializer_list<std::tuple<int, int, int>> ACells) {
+    TTableValues Values{};
+    for (const auto& [Col, Row, Value] : ACells) {
+        Values[size_t(CellIndex(Col, Row))].DTConf = Value;
+        Values[size_t(CellIndex(Col, Row))].IsSet = true;
+    }
+    return Values;
+}
+
+int ValueAt(const TTableValues& AValues, int ACol, int ARow) {
+    return AValues[size_t(CellIndex(ACol, ARow))].DTConf;
+}
+
+bool SetAt(const TTableValues& AValues, int ACol, int ARow) {
+    return AValues[size_t(CellIndex(ACol, ARow))].IsSet;
+}
+
+QString Csv(const std::function<QString(int, int)>& AField) {
+    QString Text;
+    for (int Row = 0; Row < kTableRows; ++Row) {
+        QStringList Fields;
+        for (int Col = 0; Col < kTableCols; ++Col)
+            Fields << AField(Col, Row);
+        Text += Fields.join(',') + '\n';
+    }
+    return Text;
+}
+} // namespace
+
+class TestTableEdits : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { SetCurrentLang(lEng); }
+    void colourScale_data();
+    void colourScale();
+    void cellGeometry();
+    void hitTest_data();
+    void hitTest();
+    void axisLabelsFollowTheScale_data();
+    void axisLabelsFollowTheScale();
+    void selectionKeepsOrderAndToggles();
+    void shiftRectangleTogglesEveryCell();
+    void interpolateAlongRowsAndColumns();
+    void interpolationRoundsHalfToEven();
+    void smoothAveragesSetAndSelectedNeighbours();
+    void copyGivesTheBoundingRectangle();
+    void parseTsv_data();
+    void parseTsv();
+    void pasteClipsAtTheEdgeAndClamps();
+    void csvRoundTrip();
+    void csvErrors_data();
+    void csvErrors();
+    void csvAcceptsBomCrLfAndBlanks();
+    void undoRedoOfEditsAndPaste();
+    void heldKeyStepsMergeIntoOneUndoStep();
+    void discardGoesBackToTheBaseline();
+};
+
+void TestTableEdits::colourScale_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("below scale") << -5 << QColor(1, 255, 0);
+    QTest::newRow("0") << 0 << QColor(1, 255, 0);
+    QTest::newRow("1") << 1 << QColor(0, 255, 0);
+    QTest::newRow("51") << 51 << QColor(128, 255, 0);
+    QTest::newRow("100") << 100 << QColor(253, 255, 0);
+    QTest::newRow("101") << 101 << QColor(255, 254, 0);
+    QTest::newRow("150") << 150 << QColor(255, 129, 0);
+    QTest::newRow("199") << 199 << QColor(255, 3, 0);
+    QTest::newRow("200") << 200 << QColor(255, 0, 0);
+    QTest::newRow("INT32_MAX") << std::numeric_limits<int32_t>::max() << QColor(255, 0, 0);
+    QTest::newRow("INT32_MIN") << std::numeric_limits<int32_t>::min() << QColor(1, 255, 0);
+}
+
+void TestTableEdits::colourScale() {
+    QFETCH(int, value);
+    QFETCH(QColor, colour);
+    QCOMPARE(CellColour(value), colour);
+}
+
+void TestTableEdits::cellGeometry() {
+    // A grid of 600 x 372 pixels: (600 - 32) div 32 = 17, (372 - 12) div 12 = 30.
+    const TGridGeometry G = GridGeometry(QSize(600, 372));
+    QCOMPARE(G.ColWidth, 17);
+    QCOMPARE(G.RowHeight, 30);
+    QCOMPARE(G.CellRect(0, 0), QRect(0, 0, 17, 30));
+    QCOMPARE(G.CellRect(31, 11), QRect(31 * 18, 11 * 31, 17, 30));
+    QCOMPARE(G.CellsSize(), QSize(576, 372));
+    // Ticks: below each row on the grid line, and 2 pixels left of each column.
+    QCOMPARE(YellowTickY(G, 0), 30);
+    QCOMPARE(YellowTickY(G, 11), 371);
+    QCOMPARE(RpmTickX(G, 24, 0), 22);
+    QCOMPARE(RpmTickX(G, 24, 31), 31 * 18 + 22);
+    // Sizes never fall below one pixel, however small the grid.
+    for (const QSize Size : {QSize(0, 0), QSize(10, 5), QSize(-40, -40)}) {
+        const TGridGeometry Small = GridGeometry(Size);
+        QCOMPARE(Small.ColWidth, 1);
+        QCOMPARE(Small.RowHeight, 1);
+    }
+}
+
+void TestTableEdits::hitTest_data() {
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<std::optional<QPoint>>("cell");
+    QTest::newRow("origin") << QPoint(0, 0) << std::optional<QPoint>(QPoint(0, 0));
+    QTest::newRow("grid line belongs to the cell before")
+        << QPoint(17, 30) << std::optional<QPoint>(QPoint(0, 0));
+    QTest::newRow("next cell") << QPoint(18, 31) << std::optional<QPoint>(QPoint(1, 1));
+    QTest::newRow("last cell") << QPoint(575, 371) << std::optional<QPoint>(QPoint(31, 11));
+    QTest::newRow("strip right of the cells") << QPoint(590, 10) << std::optional<QPoint>();
+    QTest::newRow("strip below the cells") << QPoint(10, 372) << std::optional<QPoint>();
+    QTest::newRow("left of the grid") << QPoint(-1, 10) << std::optional<QPoint>();
+}
+
+void TestTableEdits::hitTest() {
+    QFETCH(QPoint, point);
+    QFETCH(std::optional<QPoint>, cell);
+    const TGridGeometry G = GridGeometry(QSize(600 + 5, 372 + 5));
+    QCOMPARE(G.CellAt(point), cell);
+}
+
+void TestTableEdits::axisLabelsFollowTheScale_data() {
+    QTest::addColumn<int>("axisType");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("0") << 0 << QStringList{"600", "650", "700"} << "2150";
+    QTest::newRow("1") << 1 << QStringList{"600", "700", "800"} << "3700";
+    QTest::newRow("2") << 2 << QStringList{"600", "800", "1000"} << "6800";
+    QTest::newRow("5 (none checked)") << 5 << QStringList{"600", "800", "1000"} << "6800";
+}
+
+void TestTableEdits::axisLabelsFollowTheScale() {
+    QFETCH(int, axisType);
+    QFETCH(QStringList, first);
+    QFETCH(QString, last);
+    for (int Col = 0; Col < first.size(); ++Col)
+        QCOMPARE(ColumnLabel(axisType, Col), first[Col]);
+    QCOMPARE(ColumnLabel(axisType, kTableCols - 1), last);
+    // The yellow labels do not depend on the scale: 88 at the foot of row 0 down to 0.
+    QCOMPARE(RowLowerLabel(0), 88);
+    QCOMPARE(RowLowerLabel(10), 8);
+    QCOMPARE(RowLowerLabel(11), 0);
+}
+
+void TestTableEdits::selectionKeepsOrderAndToggles() {
+    TSelectedCells Cells;
+    QList<bool> Events;
+    Cells.FOnSelect = [&](bool ASelect) { Events << ASelect; };
+    Cells.UpdateSelected(5, 2);
+    Cells.UpdateSelected(1, 1);
+    Cells.UpdateSelected(7, 0);
+    QCOMPARE(Cells.Cells(), (QList<QPoint>{{5, 2}, {1, 1}, {7, 0}}));
+    Cells.UpdateSelected(1, 1); // toggled off
+    QCOMPARE(Cells.Cells(), (QList<QPoint>{{5, 2}, {7, 0}}));
+    QVERIFY(!Cells.IsSelected(1, 1));
+    QVERIFY(Cells.IsSelected(7, 0));
+    // A point outside the table is never selected.
+    Cells.UpdateSelected(32, 0);
+    Cells.UpdateSelected(-1, -1);
+    QCOMPARE(Cells.Count(), 2);
+    Cells.Clear();
+    QCOMPARE(Cells.Count(), 0);
+    QCOMPARE(Events, (QList<bool>{true, true, true, true, false}));
+}
+
+void TestTableEdits::shiftRectangleTogglesEveryCell() {
+    TSelectedCells Cells;
+    Cells.UpdateSelected(2, 2);
+    // Corners in either order; the cell already selected inside becomes unselected.
+    Cells.ToggleRectangle(QPoint(3, 3), QPoint(1, 1));
+    QCOMPARE(Cells.Count(), 8);
+    QVERIFY(!Cells.IsSelected(2, 2));
+    for (int X = 1; X <= 3; ++X)
+        for (int Y = 1; Y <= 3; ++Y)
+            QCOMPARE(Cells.IsSelected(X, Y), !(X == 2 && Y == 2));
+}
+
+void TestTableEdits::interpolateAlongRowsAndColumns() {
+    const TTableValues Values = SetValues({{2, 4, 0}, {6, 4, 200}, {2, 9, 10}});
+    QList<QPoint> Cells;
+    for (int Col = 2; Col <= 6; ++Col)
+        Cells << QPoint(Col, 4);
+    Cells << QPoint(2, 9); // alone in its row: unchanged
+    const TTableValues Rows = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
+    for (int Col = 2; Col <= 6; ++Col) {
+        QCOMPARE(ValueAt(Rows, Col, 4), (Col - 2) * 50);
+        QVERIFY(SetAt(Rows, Col, 4));
+    }
+    QCOMPARE(ValueAt(Rows, 2, 9), 10);
+
+    // Along columns: the same cells are each alone in their column except column 2.
+    const TTableValues Cols = InterpolateCells(Values, Cells, TInterpolation::AlongColumns);
+    QCOMPARE(ValueAt(Cols, 2, 4), 0);
+    QCOMPARE(ValueAt(Cols, 2, 9), 10);
+    QCOMPARE(ValueAt(Cols, 4, 4), 0); // untouched
+    QVERIFY(!SetAt(Cols, 4, 4));
+    QList<QPoint> Column{{2, 4}, {2, 5}, {2, 7}, {2, 9}};
+    const TTableValues Down = InterpolateCells(Values, Column, TInterpolation::AlongColumns);
+    QCOMPARE(ValueAt(Down, 2, 5), 2);
+    QCOMPARE(ValueAt(Down, 2, 6), 0); // not selected: stays
+    QVERIFY(!SetAt(Down, 2, 6));
+    QCOMPARE(ValueAt(Down, 2, 7), 6);
+}
+
+void TestTableEdits::interpolationRoundsHalfToEven() {
+    // Halfway between 0 and 1 is 0.5 -> 0; between 1 and 2, 1.5 -> 2; ends clamped.
+    const TTableValues Values =
+        SetValues({{0, 0, 0}, {2, 0, 1}, {0, 1, 1}, {2, 1, 2}, {0, 2, 250}, {2, 2, 250}});
+    QList<QPoint> Cells;
+    for (int Row = 0; Row < 3; ++Row)
+        for (int Col = 0; Col < 3; ++Col)
+            Cells << QPoint(Col, Row);
+    const TTableValues Result = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
+    QCOMPARE(ValueAt(Result, 1, 0), 0);
+    QCOMPARE(ValueAt(Result, 1, 1), 2);
+    QCOMPARE(ValueAt(Result, 0, 2), 200);
+    QCOMPARE(ValueAt(Result, 1, 2), 200);
+}
+
+void TestTableEdits::smoothAveragesSetAndSelectedNeighbours() {
+    TTableValues Values = SetValues({{4, 4, 100}, {5, 4, 130}, {3, 4, 40}, {4, 3, 0}});
+    // An unset neighbour holding 100 does not count.
+    Values[size_t(CellIndex(4, 5))].DTConf = 100;
+    const TTableValues Result = SmoothCells(Values, {QPoint(4, 4)});
+    // (100 + 130 + 40 + 0) / 4 = 67.5 -> 68
+    QCOMPARE(ValueAt(Result, 4, 4), 68);
+    QCOMPARE(ValueAt(Result, 5, 4), 130);
+    // Each cell uses the values from before: a corner cell sees its 3 neighbours.
+    const TTableValues Corner = SmoothCells(SetValues({{0, 0, 10}, {1, 0, 20}, {0, 1, 30}, {1, 1, 41}}),
+                                            {QPoint(0, 0), QPoint(1, 1)});
+    QCOMPARE(ValueAt(Corner, 0, 0), 25); // 101 / 4 = 25.25
+    QCOMPARE(ValueAt(Corner, 1, 1), 25);
+    // An unset selected cell counts itself and becomes set.
+    const TTableValues Lone = SmoothCells(TTableValues{}, {QPoint(10, 10)});
+    QVERIFY(SetAt(Lone, 10, 10));
+    QCOMPARE(ValueAt(Lone, 10, 10), 0);
+}
+
+void TestTableEdits::copyGivesTheBoundingRectangle() {
+    TTableValues Values = SetValues({{3, 1, 150}, {4, 1, 7}, {3, 2, 0}});
+    Values[size_t(CellIndex(4, 2))].DTConf = 100; // not set: an empty field
+    const QString Text = CellsToTsv(Values, {QPoint(4, 2), QPoint(3, 1), QPoint(5, 2)});
+    QCOMPARE(Text, QStringLiteral("150\t\t\n\t\t\n"));
+    QCOMPARE(CellsToTsv(Values, {QPoint(3, 1), QPoint(4, 1), QPoint(3, 2), QPoint(4, 2)}),
+             QStringLiteral("150\t7\n0\t\n"));
+    QVERIFY(CellsToTsv(Values, {}).isEmpty());
+}
+
+void TestTableEdits::parseTsv_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QList<QList<int>>>("rows"); // -1: empty field
+    QTest::newRow("spreadsheet block") << "1\t2\t3\r\n4\t\t6\r\n"
+                                       << "" << QList<QList<int>>{{1, 2, 3}, {4, -1, 6}};
+    QTest::newRow("decimals either way, half to even") << " 12.5\t13,5 \n"
+                                                       << "" << QList<QList<int>>{{12, 14}};
+    QTest::newRow("ragged lines") << "1\n2\t3"
+                                  << "" << QList<QList<int>>{{1}, {2, 3}};
+    QTest::newRow("a word") << "1\t2\n3\tabc\n"
+                            << "line 2, column 2: \"abc\" is not a number" << QList<QList<int>>{};
+    QTest::newRow("empty") << " \n"
+                           << "the clipboard holds no numbers" << QList<QList<int>>{};
+}
+
+void TestTableEdits::parseTsv() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(QList<QList<int>>, rows);
+    const TTsvBlock Block = ParseTsv(text);
+    QCOMPARE(Block.Error, error);
+    QCOMPARE(Block.Height(), rows.size());
+    for (int R = 0; R < rows.size(); ++R) {
+        QCOMPARE(int(Block.Rows[size_t(R)].size()), rows[R].size());
+        for (int C = 0; C < rows[R].size(); ++C)
+            QCOMPARE(Block.Rows[size_t(R)][size_t(C)].value_or(-1), rows[R][C]);
+    }
+}
+
+void TestTableEdits::pasteClipsAtTheEdgeAndClamps() {
+    const TTsvBlock Block = ParseTsv("250\t-4\t7\n\t9\t10\n");
+    int Count = 0;
+    TTableValues Values{};
+    Values[size_t(CellIndex(30, 10))].DTConf = 55;
+    const TTableValues Result = PasteBlock(Values, Block, QPoint(30, 10), &Count);
+    QCOMPARE(Count, 3); // 7 and 10 fall beyond column 31; the empty field is skipped
+    QCOMPARE(ValueAt(Result, 30, 10), 200);
+    QCOMPARE(ValueAt(Result, 31, 10), 0);
+    QCOMPARE(ValueAt(Result, 31, 11), 9);
+    QCOMPARE(ValueAt(Result, 30, 11), 0);
+    QVERIFY(!SetAt(Result, 30, 11));
+    QVERIFY(SetAt(Result, 30, 10));
+
+    QCOMPARE(ParseTsv("42\n").SingleValue(), std::optional<int>(42));
+    QCOMPARE(ParseTsv("42\t43\n").SingleValue(), std::optional<int>());
+    const TTableValues Filled = FillCells(TTableValues{}, {QPoint(1, 1), QPoint(2, 5)}, 300);
+    QCOMPARE(ValueAt(Filled, 1, 1), 200);
+    QCOMPARE(ValueAt(Filled, 2, 5), 200);
+    QVERIFY(SetAt(Filled, 2, 5));
+}
+
+void TestTableEdits::csvRoundTrip() {
+    TTableValues Values{};
+    for (int Col = 0; Col < kTableCols; ++Col)
+        for (int Row = 0; Row < kTableRows; ++Row) {
+            TValueRecord& Record = Values[size_t(CellIndex(Col, Row))];
+            Record.DTConf = (Col * 7 + Row * 13) % 201;
+            Record.IsSet = (Col + Row) % 4 != 0;
+        }
+    const QString Text = TableToCsv(Values);
+    const QStringList Lines = Text.split('\n');
+    QCOMPARE(Lines.size(), 13);
+    QVERIFY(Lines.last().isEmpty());
+    // Row 0 first; the unset cell (0, 0) is an empty field.
+    QVERIFY(Lines[0].startsWith(QStringLiteral(",7,14,21,")));
+    QVERIFY(Lines[1].startsWith(QStringLiteral("13,20,27,")));
+    const TCsvTable Back = TableFromCsv(Text);
+    QVERIFY2(Back.Ok(), qPrintable(Back.Error));
+    for (int I = 0; I < kTableCells; ++I) {
+        QCOMPARE(Back.Values[size_t(I)].IsSet, Values[size_t(I)].IsSet);
+        QCOMPARE(Back.Values[size_t(I)].DTConf, Values[size_t(I)].IsSet ? Values[size_t(I)].DTConf : 0);
+        QCOMPARE(Back.Values[size_t(I)].DTConfCount, 0);
+    }
+}
+
+void TestTableEdits::csvErrors_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("contains");
+    const QString Good = Csv([](int, int) { return QStringLiteral("100"); });
+    auto WithField = [](int ACol, int ARow, const QString& AText) {
+        return Csv(
+            [=](int Col, int Row) { return Col == ACol && Row == ARow ? AText : QStringLiteral("1"); });
+    };
+    QTest::newRow("above 200") << WithField(4, 2, "201") << 3 << 5 << "201 is outside 0..200";
+    QTest::newRow("negative") << WithField(0, 0, "-1") << 1 << 1 << "-1 is outside";
+    QTest::newRow("decimal") << WithField(31, 11, "1.5") << 12 << 32 << "not a whole number";
+    QTest::newRow("word") << WithField(7, 6, "x") << 7 << 8 << "\"x\"";
+    QTest::newRow("huge") << WithField(1, 1, "99999999999999999999") << 2 << 2 << "not a whole number";
+    QTest::newRow("13 lines") << Good + "1\n" << 13 << 1 << "13 lines";
+    QTest::newRow("11 lines") << Good.section('\n', 0, 10) + '\n' << 12 << 1 << "11 lines";
+    QTest::newRow("empty file") << "" << 1 << 1 << "0 lines";
+    QTest::newRow("31 fields") << Good.section('\n', 0, 3) + '\n' + QString("1,").repeated(30) + "1\n" +
+                                      Good.section('\n', 5)
+                               << 5 << 32 << "31 fields";
+    QTest::newRow("33 fields") << QString("1,").repeated(32) + "1\n" + Good.section('\n', 1) << 1 << 33
+                               << "33 fields";
+    QTest::newRow("semicolons") << Csv([](int, int) { return QStringLiteral("1"); }).replace(',', ';') << 1
+                                << 2 << "1 fields";
+}
+
+void TestTableEdits::csvErrors() {
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, contains);
+    const TCsvTable Table = TableFromCsv(text);
+    QVERIFY(!Table.Ok());
+    QCOMPARE(Table.Line, line);
+    QCOMPARE(Table.Column, column);
+    QVERIFY2(Table.Error.startsWith(QStringLiteral("line %1, column %2: ").arg(line).arg(column)),
+             qPrintable(Table.Error));
+    QVERIFY2(Table.Error.contains(contains), qPrintable(Table.Error));
+}
+
+void TestTableEdits::csvAcceptsBomCrLfAndBlanks() {
+    QString Text = Csv([](int Col, int Row) {
+        return Col == 3 && Row == 3 ? QStringLiteral(" 42 ") : Col == 4 ? QString() : QStringLiteral("+7");
+    });
+    Text.replace("\n", "\r\n");
+    const TCsvTable Table = TableFromCsv(QChar(0xFEFF) + Text);
+    QVERIFY2(Table.Ok(), qPrintable(Table.Error));
+    QCOMPARE(ValueAt(Table.Values, 3, 3), 42);
+    QCOMPARE(ValueAt(Table.Values, 0, 0), 7);
+    QVERIFY(!SetAt(Table.Values, 4, 0));
+}
+
+void TestTableEdits::undoRedoOfEditsAndPaste() {
+    TConfiguration Config;
+    QUndoStack& Stack = Config.UndoStack();
+    TTable& Draft = Config.Draft();
+    const TTableValues Start = Draft.TableValues();
+    Config.EditTable(tidDraft, "paste", [](TTable& T) {
+        T.SetTableValues(PasteBlock(T.TableValues(), ParseTsv("1\t2\n3\t4\n"), QPoint(10, 5)));
+    });
+    Config.EditTable(tidDraft, "enter", [](TTable& T) { T.CommitValue(0, 0, 250); });
+    const TTableValues Edited = Draft.TableValues();
+    QCOMPARE(Stack.count(), 2);
+    QCOMPARE(Draft.Cell(11, 6).DTConf, 4);
+    QCOMPARE(Draft.Cell(0, 0).DTConf, 200);
+
+    Stack.undo();
+    QCOMPARE(Draft.Cell(0, 0).DTConf, 100);
+    QVERIFY(!Draft.Cell(0, 0).IsSet);
+    QCOMPARE(Draft.Cell(11, 6).DTConf, 4);
+    Stack.undo();
+    QVERIFY(Draft.TableValues() == Start);
+    Stack.redo();
+    Stack.redo();
+    QVERIFY(Draft.TableValues() == Edited);
+    // An edit that changes nothing is no step.
+    Config.EditTable(tidDraft, "nothing", [](TTable& T) { T.AddToCells({}, 5); });
+    QCOMPARE(Stack.count(), 2);
+}
+
+void TestTableEdits::heldKeyStepsMergeIntoOneUndoStep() {
+    TConfiguration Config;
+    QUndoStack& Stack = Config.UndoStack();
+    const QList<QPoint> Cells{QPoint(1, 1)};
+    const int Key = Config.NewMergeKey();
+    for (int I = 0; I < 5; ++I)
+        Config.EditTable(
+            tidLoadable, "up", [&](TTable& T) { T.AddToCells(Cells, 10); }, Key);
+    QCOMPARE(Stack.count(), 1);
+    QCOMPARE(Config.Loadable().Cell(1, 1).DTConf, 150);
+    Config.EditTable(
+        tidLoadable, "up", [&](TTable& T) { T.AddToCells(Cells, 1); }, Config.NewMergeKey());
+    QCOMPARE(Stack.count(), 2);
+    Stack.undo();
+    Stack.undo();
+    QCOMPARE(Config.Loadable().Cell(1, 1).DTConf, 100);
+}
+
+void TestTableEdits::discardGoesBackToTheBaseline() {
+    TConfiguration Config;
+    Config.EditTable(tidLoadable, "a", [](TTable& T) { T.CommitValue(3, 3, 20); });
+    QVERIFY(Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
+    QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 4));
+    Config.DiscardChanges("discard");
+    QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 100);
+    QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
+    Config.UndoStack().undo();
+    QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 20);
+    Config.MarkDeviceBaseline();
+    QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
+}
+
+QTEST_GUILESS_MAIN(TestTableEdits)
+#include "test_table_edits.moc"

@@ -1,0 +1,272 @@
+// The two table grids in the window: their pages, bars and commands, the edit menu's keys
+// (undo, redo, discard, change marks), the live marker, and a table written to the simulated
+// device and read back.
+#include "AppPaths.h"
+#include "CurrentParams.h"
+#include "Dictionary.h"
+#include "FrameGrid.h"
+#include "LiveParamsPanel.h"
+#include "MainWindow.h"
+#include "SimHost.h"
+#include "StatusText.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+struct TQuestion {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+class TScriptedUi : public TUiServices {
+public:
+    bool Answer = true;
+    QList<TQuestion> Questions;
+    QStringList Messages;
+    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    bool Confirm(QWidget*, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon) override {
+        Questions << TQuestion{ACaption, AText, AIcon};
+        return Answer;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+struct TWindowRig {
+    TSimHost Host;
+    TScriptedUi Ui;
+    std::unique_ptr<TfmMain> Window;
+
+    explicit TWindowRig(const QString& APrefs) {
+        Host.Start();
+        TMainWindowOptions Options;
+        Options.PortScope = TPortScope::SimulatorsOnly;
+        Options.PreferencesFile = APrefs;
+        Options.Ui = &Ui;
+        Window = std::make_unique<TfmMain>(Options);
+        Window->Connection().SetSearchPorts({Host.DevicePath()});
+        Window->Connection().SetTimeoutSeconds(1);
+        Window->show();
+        Window->activateWindow();
+        if (!QTest::qWaitForWindowActive(Window.get()))
+            qWarning("window not active");
+    }
+    TConfiguration& Config() { return Window->Configuration(); }
+    void ShowPage(TKindPage APage) { Window->Pages()->setCurrentWidget(Window->KindPage(APage)); }
+    QAction* Action(const QString& AText) {
+        for (QAction* Action : Window->EditMenu()->actions())
+            if (Action->text().startsWith(AText))
+                return Action;
+        return nullptr;
+    }
+    void Key(int AKey, Qt::KeyboardModifiers AMods = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(AKey), AMods);
+    }
+    void CtrlClick(TfrGrid* AGrid, int ACol, int ARow) {
+        QTest::mouseClick(AGrid->Grid(), Qt::LeftButton, Qt::ControlModifier,
+                          AGrid->Geometry().CellRect(ACol, ARow).center());
+    }
+    bool WaitStatus(TTextId AText, int AMs = 8000) {
+        return QTest::qWaitFor([&] { return Window->StatusText()->Text() == Dict(AText); }, AMs);
+    }
+};
+} // namespace
+
+class TestWindowGrids : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void gridPagesTakeTheFocusAndTheirCommands();
+    void clearDraftAsksAndCanBeUndone();
+    void copyToDraftLeavesZerosUnset();
+    void editMenuKeysUndoRedoDiscardAndMarks();
+    void liveMarkerReachesBothGrids();
+    void tableWrittenToTheDeviceComesBack();
+
+private:
+    QTemporaryDir FDir;
+    int FCase = 0;
+    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+};
+
+void TestWindowGrids::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+}
+
+void TestWindowGrids::init() {
+    SetCurrentLang(lRus);
+    ++FCase;
+    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+}
+
+void TestWindowGrids::gridPagesTakeTheFocusAndTheirCommands() {
+    TWindowRig Rig(Prefs());
+    TfrGrid* Draft = Rig.Window->DraftGrid();
+    TfrGrid* Loadable = Rig.Window->LoadableGrid();
+    QVERIFY(Rig.Window->KindPage(kpGrid)->isAncestorOf(Draft));
+    QVERIFY(Rig.Window->KindPage(kpConfig)->isAncestorOf(Loadable));
+    QCOMPARE(Draft->TableId(), tidDraft);
+    QCOMPARE(Loadable->TableId(), tidLoadable);
+    // At start the draft is unset and the loadable table set, both 100.
+    QVERIFY(!Rig.Config().Draft().Cell(0, 0).IsSet);
+    QVERIFY(Rig.Config().Loadable().Cell(31, 11).IsSet);
+    QCOMPARE(Draft->CurrentTablePosition(), (TTablePoint{0, 11}));
+
+    QAction* Clear = Rig.Action(QString::fromUtf8("Очистить черновик"));
+    QAction* Copy = Rig.Action(QString::fromUtf8("Перенос в черновик"));
+    QAction* Paste = Rig.Action(QString::fromUtf8("Вставить"));
+    QVERIFY(Clear && Copy && Paste);
+    QVERIFY(Paste->text().endsWith("Ctrl+V"));
+    Rig.ShowPage(kpGrid);
+    QTRY_VERIFY(Draft->Grid()->hasFocus());
+    QVERIFY(Rig.Window->findChild<QToolBar*>("barTable")->isVisible());
+    QVERIFY(Clear->isEnabled() && !Copy->isEnabled() && Paste->isEnabled());
+    Rig.ShowPage(kpConfig);
+    QTRY_VERIFY(Loadable->Grid()->hasFocus());
+    QVERIFY(Rig.Window->findChild<QToolBar*>("barConfig")->isVisible());
+    QVERIFY(!Clear->isEnabled() && Copy->isEnabled());
+    Rig.Window->Pages()->setCurrentIndex(0);
+    QVERIFY(!Clear->isEnabled() && !Copy->isEnabled() && !Paste->isEnabled());
+}
+
+void TestWindowGrids::clearDraftAsksAndCanBeUndone() {
+    TWindowRig Rig(Prefs());
+    TTable& Draft = Rig.Config().Draft();
+    Rig.Config().EditTable(tidDraft, "x", [](TTable& T) { T.CommitValue(4, 4, 33); });
+    Rig.ShowPage(kpGrid);
+    Rig.Ui.Answer = false;
+    Rig.Key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Rig.Ui.Questions.size(), 1);
+    QCOMPARE(Rig.Ui.Questions[0].Caption, QString::fromUtf8("Подтверждение очистки"));
+    QCOMPARE(Rig.Ui.Questions[0].Text, QString::fromUtf8("Очистить содержимое таблицы?"));
+    QCOMPARE(Rig.Ui.Questions[0].Icon, QMessageBox::Question);
+    QCOMPARE(Draft.Cell(4, 4).DTConf, 33);
+
+    Rig.Ui.Answer = true;
+    Rig.Window->findChild<QAction*>("mnuNewTable")->trigger();
+    QCOMPARE(Draft.Cell(4, 4).DTConf, 100);
+    QVERIFY(!Draft.Cell(4, 4).IsSet);
+    QVERIFY(!Rig.Window->StatusText()->Text().isEmpty());
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Draft.Cell(4, 4).DTConf, 33);
+    QVERIFY(Draft.Cell(4, 4).IsSet);
+}
+
+void TestWindowGrids::copyToDraftLeavesZerosUnset() {
+    TWindowRig Rig(Prefs());
+    Rig.Config().Loadable().CommitValue(1, 1, 0);
+    Rig.Config().Loadable().CommitValue(2, 2, 55);
+    Rig.ShowPage(kpConfig);
+    Rig.Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    const TTable& Draft = Rig.Config().Draft();
+    QCOMPARE(Draft.Cell(1, 1).DTConf, 0);
+    QVERIFY(!Draft.Cell(1, 1).IsSet);
+    QCOMPARE(Draft.Cell(2, 2).DTConf, 55);
+    QVERIFY(Draft.Cell(2, 2).IsSet);
+    QVERIFY(Draft.Cell(9, 9).IsSet);
+    QCOMPARE(Rig.Window->StatusText()->Text(), QString::fromUtf8("Загружаемый график перенесён в черновик"));
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!Draft.Cell(2, 2).IsSet);
+}
+
+void TestWindowGrids::editMenuKeysUndoRedoDiscardAndMarks() {
+    TWindowRig Rig(Prefs());
+    TfrGrid* Grid = Rig.Window->LoadableGrid();
+    const TTable& Table = Rig.Config().Loadable();
+    Rig.ShowPage(kpConfig);
+    QTRY_VERIFY(Grid->Grid()->hasFocus());
+    Rig.CtrlClick(Grid, 6, 6);
+    Rig.Key(Qt::Key_PageUp, Qt::ControlModifier);
+    Rig.Key(Qt::Key_PageUp);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 111);
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 110);
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 100);
+    Rig.Key(Qt::Key_Y, Qt::ControlModifier);
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 111);
+    QVERIFY(Rig.Config().CellChangedSinceBaseline(tidLoadable, 6, 6));
+
+    // Marks off and on again, by key.
+    Rig.Key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!Grid->ShowChangeMarks());
+    QVERIFY(!Rig.Window->DraftGrid()->ShowChangeMarks());
+    Rig.Key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Grid->ShowChangeMarks());
+
+    // Back to what the device last had, as one step that can itself be undone.
+    Rig.Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 100);
+    QVERIFY(!Rig.Config().CellChangedSinceBaseline(tidLoadable, 6, 6));
+    const QString Said = Rig.Window->StatusText()->Text();
+    Rig.Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Rig.Window->StatusText()->Text() != Said); // "nothing changed"
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Table.Cell(6, 6).DTConf, 111);
+}
+
+void TestWindowGrids::liveMarkerReachesBothGrids() {
+    TWindowRig Rig(Prefs());
+    TLiveParamsPanel* Panel = Rig.Window->LiveParams();
+    // Yellow 50 %, 600 rpm: column 0, row 5.
+    Panel->ShowCurrentParams(QByteArray::fromHex("0002CD010000660232E80302004B"));
+    QCOMPARE(Rig.Window->DraftGrid()->CurrentTablePosition(), (TTablePoint{0, 5}));
+    QCOMPARE(Rig.Window->LoadableGrid()->CurrentTablePosition(), (TTablePoint{0, 5}));
+    // On the 600 - 3800 scale 2151 rpm is column 15; 89 % is the top row.
+    QVERIFY(Rig.Config().ConfigDataSource().SetItemValue(5, true));
+    TCurrentParams Params;
+    Params.YellowPercent = 89;
+    Params.RpmPeriod = 279; // 600000 / 279 = 2150.5 -> 2151
+    Panel->ShowCurrentParams(EncodeCurrentParams(Params));
+    QCOMPARE(Rig.Window->DraftGrid()->CurrentTablePosition(), (TTablePoint{15, 0}));
+    QCOMPARE(Rig.Window->LoadableGrid()->CurrentTablePosition(), (TTablePoint{15, 0}));
+}
+
+void TestWindowGrids::tableWrittenToTheDeviceComesBack() {
+    TWindowRig Rig(Prefs());
+    QVERIFY(QTest::qWaitFor([&] { return Rig.Window->Connection().IsFoundDevice(); }, 5000));
+    TfrGrid* Grid = Rig.Window->LoadableGrid();
+    Rig.ShowPage(kpConfig);
+    QTRY_VERIFY(Grid->Grid()->hasFocus());
+    Rig.CtrlClick(Grid, 3, 4);
+    Rig.CtrlClick(Grid, 30, 10);
+    for (int I = 0; I < 5; ++I)
+        Rig.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    const TTable& Table = Rig.Config().Loadable();
+    QCOMPARE(Table.Cell(3, 4).DTConf, 50);
+    QVERIFY(Rig.Config().CellChangedSinceBaseline(tidLoadable, 30, 10));
+
+    // An edit made while the write runs was not sent: it stays marked.
+    Rig.Host.SetLatencyMs(60);
+    Rig.Window->WriteSettingsCommand();
+    QVERIFY(QTest::qWaitFor([&] { return Rig.Window->Connection().Scenario().MyAction() == aWrite; }, 5000));
+    Rig.Config().EditTable(tidLoadable, "late", [](TTable& T) { T.CommitValue(0, 0, 1); });
+    QVERIFY(Rig.WaitStatus(dtWriteConfigDone));
+    // What was written is the new reference: its cells are not marked any more.
+    QVERIFY(!Rig.Config().CellChangedSinceBaseline(tidLoadable, 30, 10));
+    QVERIFY(Rig.Config().CellChangedSinceBaseline(tidLoadable, 0, 0));
+    Rig.Host.SetLatencyMs(0);
+    Rig.Key(Qt::Key_Escape);
+    Rig.Config().Loadable().NewTable(true);
+    Rig.Window->ReadSettingsCommand();
+    QVERIFY(Rig.WaitStatus(dtReadConfigDone));
+    QTRY_COMPARE(Table.Cell(3, 4).DTConf, 50);
+    QCOMPARE(Table.Cell(30, 10).DTConf, 50);
+    QCOMPARE(Table.Cell(4, 4).DTConf, 100);
+    QCOMPARE(Table.Cell(0, 0).DTConf, 100);
+    QVERIFY(!Rig.Config().CellChangedSinceBaseline(tidLoadable, 3, 4));
+}
+
+QTEST_MAIN(TestWindowGrids)
+#include "test_window_grids.moc"
