@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "FrameStat.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
 #include "Scramble.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -83,6 +85,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateDock();
     CreatePages();
     CreateToolBars();
+    CreateStatPage();
     CreateStatusBar();
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
@@ -272,6 +275,8 @@ void TfmMain::ShowPageBars(int AIndex) {
     barSettings->setVisible(settingsBar);
     barConfig->setVisible(page == KindPage(kpConfig));
     barTable->setVisible(page == KindPage(kpGrid));
+    if (barStat)
+        barStat->setVisible(page == tsStat);
 }
 
 void TfmMain::ApplyChartKind(int AKind) {
@@ -334,6 +339,7 @@ void TfmMain::WriteSettingsCommand() {
 namespace {
 const char* const kProjectFilter = "Binary file (*.bin);;Any file (*.*)";
 const char* const kTableFilter = "Values file (*.val);;Any file (*.*)";
+const char* const kStatFilter = "Statistic file (*.sts);;Any file (*.*)";
 
 QString WithDefaultSuffix(const QString& APath, const QString& ASuffix) {
     return APath.isEmpty() || !QFileInfo(APath).suffix().isEmpty() ? APath : APath + '.' + ASuffix;
@@ -393,6 +399,59 @@ void TfmMain::NewTableCommand() {
         FConfiguration->Draft().NewTable(false);
 }
 
+void TfmMain::CreateStatPage() {
+    tsStat = new QWidget;
+    tsStat->setObjectName("tsStat");
+    auto* layout = new QVBoxLayout(tsStat);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frStat1 = new TfrStat(tsStat);
+    layout->addWidget(frStat1);
+    pcPages->addTab(tsStat, QString::fromUtf8("Статистика"));
+    frStat1->SetConnection(FConnection.get());
+    frStat1->Init();
+    connect(FConnection.get(), &TDeviceConnection::CurrentParamsRead, frStat1, &TfrStat::AddStatisticsSample);
+
+    barStat = addToolBar(QString::fromUtf8("Статистика"));
+    barStat->setObjectName("barStat");
+    barStat->setMovable(false);
+    barStat->addActions({frStat1->acSaveStatFile, frStat1->acOpenStatFile, frStat1->acPlay, frStat1->acStop,
+                         frStat1->acPause});
+    connect(frStat1->acSaveStatFile, &QAction::triggered, this, &TfmMain::SaveStatCommand);
+    connect(frStat1->acOpenStatFile, &QAction::triggered, this, &TfmMain::OpenStatCommand);
+    ShowPageBars(pcPages->currentIndex());
+}
+
+void TfmMain::SaveStatCommand() {
+    const QString proposed = QDir(EnsureStatFolder()).filePath(frStat1->ProposedFileName());
+    const QString path = WithDefaultSuffix(
+        FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed, kStatFilter), "sts");
+    if (path.isEmpty())
+        return;
+    const TStatSaveResult result = frStat1->SaveFile(path);
+    ShowResult(result);
+    if (result.Written)
+        ShowOutcome(LocalText("Статистика сохранена: %1", "Statistics saved: %1")
+                        .arg(QDir::toNativeSeparators(path)));
+    else if (result.Ok())
+        ShowOutcome(LocalText("Нет записанных данных, файл не создан", "Nothing recorded, no file written"));
+}
+
+void TfmMain::OpenStatCommand() {
+    if (frStat1->StatStatus() != stStop)
+        return;
+    const QString path =
+        FUi->OpenFileName(this, frStat1->acOpenStatFile->text(), EnsureStatFolder(), kStatFilter);
+    if (path.isEmpty())
+        return;
+    const TStatOpenResult result = frStat1->OpenFile(path);
+    ShowResult(result);
+    if (result.Loaded)
+        ShowOutcome(LocalText("Статистика загружена: %1 записей", "Statistics loaded: %1 records")
+                        .arg(frStat1->Recording().Count()));
+    else if (result.Ok())
+        ShowOutcome(LocalText("Файл пуст, ничего не загружено", "The file is empty, nothing loaded"));
+}
+
 void TfmMain::SaveLastStateAtClose() {
     frSettings1->PostPendingEdit();
     const TModelResult result = SaveLastState(*FConfiguration, LastStateWritePath());
@@ -445,6 +504,10 @@ void TfmMain::FillPortCombo(const QStringList& APorts) {
 void TfmMain::StatusMessage(const QString& AMessage) {
     FStatusText->SetText(AMessage);
     RefreshStatusColour();
+}
+
+void TfmMain::ShowOutcome(const QString& AText) {
+    statusBar()->showMessage(AText, 5000);
 }
 
 void TfmMain::RefreshStatusColour() {

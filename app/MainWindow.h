@@ -16,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QToolBar;
 class TfrSettings;
+class TfrStat;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -40,6 +41,8 @@ public:
     ~TfmMain() override;
 
     void StatusMessage(const QString& AMessage);
+    // The outcome of a command the installer gave, for five seconds in the status bar.
+    void ShowOutcome(const QString& AText);
 
     TDeviceConnection& Connection() { return *FConnection; }
     TConfiguration& Configuration() { return *FConfiguration; }
@@ -56,6 +59,10 @@ public:
     void LoadTableCommand();
     void CopyConfToTableCommand();
     void NewTableCommand();
+    void SaveStatCommand();
+    void OpenStatCommand();
+    TfrStat* StatFrame() const { return frStat1; }
+    QToolBar* StatBar() const { return barStat; }
     TLiveParamsPanel* LiveParams() const { return FLiveParams; }
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
@@ -86,6 +93,7 @@ private:
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
     void CreateToolBars();
+    void CreateStatPage();
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
@@ -123,6 +131,9 @@ private:
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;
+    QWidget* tsStat = nullptr;
+    TfrStat* frStat1 = nullptr;
+    QToolBar* barStat = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;
