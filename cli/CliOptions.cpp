@@ -112,15 +112,16 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
                 AOpt.Format = TParamsFormat::Json;
             else if (error.isEmpty())
                 return QStringLiteral("--format must be text, csv or json");
-        } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead) &&
+        } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead ||
+                    c == TCliCommand::Stats) &&
                    AReader.Option("-o", "--output", &value, &error)) {
             AOpt.OutputFile = value;
         } else if (c == TCliCommand::Scope && AReader.Option({}, "--base", &value, &error)) {
             if (error.isEmpty() && value != "0.25" && value != "1" && value != "5")
                 return QStringLiteral("--base must be 0.25, 1 or 5");
             AOpt.ScopeBase = value;
-        } else if ((c == TCliCommand::Write || c == TCliCommand::Flash) && !arg.startsWith('-') &&
-                   AOpt.InputFile.isEmpty()) {
+        } else if ((c == TCliCommand::Write || c == TCliCommand::Flash || c == TCliCommand::Stats) &&
+                   !arg.startsWith('-') && AOpt.InputFile.isEmpty()) {
             AOpt.InputFile = AReader.Next();
         } else {
             return QStringLiteral("unexpected argument %1").arg(arg);
@@ -149,6 +150,10 @@ QString CheckComplete(const TCliOptions& AOpt) {
     case TCliCommand::Write:
     case TCliCommand::Flash:
         return AOpt.InputFile.isEmpty() ? QStringLiteral("FILE is required") : QString();
+    case TCliCommand::Stats:
+        if (AOpt.InputFile.isEmpty())
+            return QStringLiteral("FILE.sts is required");
+        return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
     default:
         return {};
     }
@@ -183,6 +188,8 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         opt.Command = TCliCommand::SetTime;
     } else if (command == "flash") {
         opt.Command = TCliCommand::Flash;
+    } else if (command == "stats") {
+        opt.Command = TCliCommand::Stats;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {
@@ -224,5 +231,6 @@ QString CliUsage() {
         "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
         "  settime                               send the computer's local date and time\n"
         "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
+        "  stats FILE.sts -o OUT.csv             statistics recording to CSV (no device needed)\n"
         "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
 }

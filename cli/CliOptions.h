@@ -18,7 +18,8 @@ enum class TCliCommand {
     JournalRead,
     JournalClear,
     SetTime,
-    Flash
+    Flash,
+    Stats
 };
 enum class TParamsFormat { Text, Csv, Json };
 

@@ -4,6 +4,7 @@
 #include "CurrentParams.h"
 #include "Dictionary.h"
 #include "PortList.h"
+#include "StatsCommand.h"
 
 #include <QSaveFile>
 
@@ -53,6 +54,8 @@ QString TCliRunner::FailureText() const {
 }
 
 void TCliRunner::Begin() {
+    if (FOptions.Command == TCliCommand::Stats)
+        return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
     if (FOptions.Command == TCliCommand::Write) {
         // Nothing is sent unless the whole project file is sound.
         const TModelResult opened = OpenProjectFile(FConfiguration, FOptions.InputFile);
