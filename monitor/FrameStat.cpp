@@ -468,8 +468,6 @@ void TfrStat::ChartMouseMove(QMouseEvent* AEvent) {
     const QPoint pos = AEvent->pos();
     if (!ChartStat->axisRect()->rect().contains(pos))
         return;
-    const bool over = OnMarker(0, pos) || OnMarker(1, pos);
-    ChartStat->setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
     const double t = ChartStat->xAxis->pixelToCoord(pos.x());
     bool moved = false;
     for (int m = 0; m < 2; ++m) {
@@ -479,6 +477,9 @@ void TfrStat::ChartMouseMove(QMouseEvent* AEvent) {
             moved = true;
         }
     }
+    // A dragged marker stays under the mouse, so the cursor keeps its shape.
+    const bool over = OnMarker(0, pos) || OnMarker(1, pos);
+    ChartStat->setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
     if (moved)
         RequestReplot();
 }
