@@ -1,2 +1,3 @@
 # The command-line companion, in-process against the simulated device.
 tarvel_add_test(test_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli.cpp LIBS tarvel_cli tarvel_sim)
+tarvel_add_test(test_cli_stats SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
