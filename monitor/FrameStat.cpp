@@ -167,7 +167,9 @@ QWidget* TfrStat::CreateSidePanel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
-    column->addWidget(new QLabel(QString::fromUtf8("Средние значения"), panel));
+    auto* caption = new QLabel(QString::fromUtf8("Средние значения"), panel);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
 
     QFont bold = font();
     bold.setBold(true);
