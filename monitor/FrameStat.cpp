@@ -141,6 +141,9 @@ void TfrStat::CreateChart() {
         QCPGraph* graph = ChartStat->addGraph(time, ChartStat->yAxis);
         graph->setPen(QPen(kLooks[size_t(s)].Color, 3));
         graph->setLineStyle(QCPGraph::lsLine);
+        // Thick antialiased polylines cost most of a replot; plain ones keep a replot per
+        // sample well under the polling interval.
+        graph->setAntialiased(false);
         FSeries[size_t(s)] = graph;
     }
     for (QCPGraph** marker : {&Series7, &Series8}) {
