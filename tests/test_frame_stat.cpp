@@ -102,6 +102,7 @@ private Q_SLOTS:
     void statesCommandsAndIntervals();
     void recordPauseAndResume();
     void unknownWireStateMidRecording();
+    void clockSteppingBackBreaksNothing();
     void markersAndRangeSummary();
     void markersAreDragged();
     void saveAndOpenRoundTrip();
@@ -206,6 +207,34 @@ void TestFrameStat::unknownWireStateMidRecording() {
     // Every series of the chart has a point per sample.
     for (int s = 0; s < kStatSeriesCount; ++s)
         QCOMPARE(rig.Frame.ChartStat->graph(s)->dataCount(), 4);
+}
+
+void TestFrameStat::clockSteppingBackBreaksNothing() {
+    QTemporaryDir dir;
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    f.SetStatStatus(stPlay);
+    rig.Feed(100, 512);
+    const double latest = rig.Now;
+    rig.Now -= 1.0 / 24; // daylight saving ends
+    rig.Feed(100, 256);
+    QCOMPARE(f.Recording().Count(), size_t(200));
+    // The window stays at the latest time seen; the bar spans everything recorded.
+    QCOMPARE(f.Window().Max, latest + kOneSecondDays);
+    QVERIFY(f.ScrollBar1->isEnabled());
+    f.ScrollBar1->setValue(0);
+    QCOMPARE(f.Window().Min, f.Recording().MinTime());
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        QCOMPARE(f.ChartStat->graph(s)->dataCount(), 200);
+    f.SetStatStatus(stStop);
+    const QString path = dir.filePath("dst.sts");
+    QVERIFY(f.SaveFile(path).Written);
+    TRig other;
+    QVERIFY(other.Frame.OpenFile(path).Loaded);
+    QCOMPARE(EncodeStatRecords(other.Frame.Recording().Samples()),
+             EncodeStatRecords(f.Recording().Samples()));
+    QCOMPARE(other.Frame.Window().Max, latest + kOneSecondDays);
+    QCOMPARE(other.Frame.ChartStat->graph(ssIn)->dataCount(), 200);
 }
 
 void TestFrameStat::markersAndRangeSummary() {
