@@ -7,15 +7,7 @@
 #include "FrameStat.h"
 #include "StatFile.h"
 
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#define emit Q_EMIT
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef signals
-#undef slots
-#undef emit
-#undef foreach
+#include "QcpInclude.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "DayNumber.h"
 #include "DeviceConnection.h"
+#include "QcpInclude.h"
 #include "ValueBox.h"
 
 #include <QAction>
@@ -12,18 +13,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-// The chart library's header uses Qt's bare keywords, which this project switches off.
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#define emit Q_EMIT
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef signals
-#undef slots
-#undef emit
-#undef foreach
-
 #include <cmath>
 
 namespace {

@@ -22,15 +22,7 @@
 #include <cstring>
 #include <limits>
 
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#define emit Q_EMIT
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef signals
-#undef slots
-#undef emit
-#undef foreach
+#include "QcpInclude.h"
 
 namespace {
 const double kT0 = 45366.5; // 2024-03-15 12:00:00
