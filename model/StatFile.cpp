@@ -100,8 +100,10 @@ QString ProposedStatFileName(double ADays) {
            DayNumberTime(ADays).toString(QStringLiteral("HHmm")) + QStringLiteral(".sts");
 }
 
-bool FreeSpaceAllows(qint64 AAvailable, qint64 ASize) {
-    return AAvailable < 0 || ASize <= AAvailable;
+QString FreeSpaceError(qint64 AAvailable, qint64 ASize) {
+    if (AAvailable < 0 || ASize <= AAvailable)
+        return {};
+    return QStringLiteral("Can't enought free space disk");
 }
 
 qint64 FreeSpaceFor(const QString& APath) {
@@ -116,8 +118,9 @@ TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QSt
     const QByteArray data = EncodeStatRecords(ASamples);
     if (data.isEmpty())
         return result;
-    if (!FreeSpaceAllows(FreeSpaceFor(APath), data.size())) {
-        result.Errors << QStringLiteral("Can't enought free space disk");
+    const QString noSpace = FreeSpaceError(FreeSpaceFor(APath), data.size());
+    if (!noSpace.isEmpty()) {
+        result.Errors << noSpace;
         return result;
     }
     QSaveFile file(APath);

@@ -31,9 +31,9 @@ QString EnsureStatFolder();
 // "yyMMdd_HHmm.sts" of a day number.
 QString ProposedStatFileName(double ADays);
 
-// True when ASize bytes fit into AAvailable bytes; a negative AAvailable (the query failed)
-// counts as unlimited.
-bool FreeSpaceAllows(qint64 AAvailable, qint64 ASize);
+// The error of a save of ASize bytes onto a drive with AAvailable bytes free for the user
+// (empty when they fit); a negative AAvailable (the query failed) counts as unlimited.
+QString FreeSpaceError(qint64 AAvailable, qint64 ASize);
 // Free space for the user on the drive of APath's folder; -1 when unknown.
 qint64 FreeSpaceFor(const QString& APath);
 

@@ -203,9 +203,9 @@ void TestStatModel::emptyFileLoadsNothing() {
 }
 
 void TestStatModel::freeSpaceRule() {
-    QVERIFY(FreeSpaceAllows(-1, 1 << 30)); // the query failed: unlimited
-    QVERIFY(FreeSpaceAllows(128, 128));
-    QVERIFY(!FreeSpaceAllows(127, 128));
+    QVERIFY(FreeSpaceError(-1, 1 << 30).isEmpty()); // the query failed: unlimited
+    QVERIFY(FreeSpaceError(128, 128).isEmpty());
+    QCOMPARE(FreeSpaceError(127, 128), QStringLiteral("Can't enought free space disk"));
     QVERIFY(FreeSpaceFor(QDir::tempPath() + "/x.sts") > 0);
 }
 
