@@ -7,6 +7,7 @@
 #include "FrameSurface.h"
 #include "LimitChart.h"
 #include "FrameGrid.h"
+#include "FrameStat.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
@@ -98,6 +99,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     pcPages->addTab(tsUpdateProg, QString::fromUtf8("Замена программы"));
     CreateToolBars();
     CreateMonitorBars();
+    CreateStatPage();
     CreateStatusBar();
     CreateTableEditing();
 
@@ -347,6 +349,8 @@ void TfmMain::ShowPageBars(int AIndex) {
     barErrorCode->setVisible(page == tsJournal);
     if (page == tsJournal)
         ReadJournalCommand();
+    if (barStat)
+        barStat->setVisible(page == tsStat);
 }
 
 void TfmMain::ApplyChartKind(int AKind) {
@@ -496,6 +500,7 @@ void TfmMain::WriteSettingsCommand() {
 namespace {
 const char* const kProjectFilter = "Binary file (*.bin);;Any file (*.*)";
 const char* const kTableFilter = "Values file (*.val);;Any file (*.*)";
+const char* const kStatFilter = "Statistic file (*.sts);;Any file (*.*)";
 } // namespace
 
 QString TfmMain::WindowTitle(const QString& AProject) const {
@@ -699,6 +704,58 @@ void TfmMain::ShowCurrentPosition(const TMarkerRecord& AMarker) {
                                TableRow(AMarker.YellowPercent)};
     frGrid1->SetCurrentTablePosition(position);
     frGrid2->SetCurrentTablePosition(position);
+}
+
+void TfmMain::CreateStatPage() {
+    tsStat = new QWidget;
+    tsStat->setObjectName("tsStat");
+    auto* layout = new QVBoxLayout(tsStat);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frStat1 = new TfrStat(tsStat);
+    layout->addWidget(frStat1);
+    pcPages->addTab(tsStat, QString::fromUtf8("Статистика"));
+    frStat1->SetConnection(FConnection.get());
+    frStat1->Init();
+    connect(FConnection.get(), &TDeviceConnection::CurrentParamsRead, frStat1, &TfrStat::AddStatisticsSample);
+
+    barStat = addToolBar(QString::fromUtf8("Статистика"));
+    barStat->setObjectName("barStat");
+    barStat->setMovable(false);
+    barStat->addActions({frStat1->acSaveStatFile, frStat1->acOpenStatFile, frStat1->acPlay, frStat1->acStop,
+                         frStat1->acPause});
+    connect(frStat1->acSaveStatFile, &QAction::triggered, this, &TfmMain::SaveStatCommand);
+    connect(frStat1->acOpenStatFile, &QAction::triggered, this, &TfmMain::OpenStatCommand);
+    ShowPageBars(pcPages->currentIndex());
+}
+
+void TfmMain::SaveStatCommand() {
+    const QString proposed = QDir(EnsureStatFolder()).filePath(frStat1->ProposedFileName());
+    const QString path = FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed, kStatFilter, "sts");
+    if (path.isEmpty())
+        return;
+    const TStatSaveResult result = frStat1->SaveFile(path);
+    ShowResult(result);
+    if (result.Written)
+        ShowOutcome(LocalText("Статистика сохранена: %1", "Statistics saved: %1")
+                        .arg(QDir::toNativeSeparators(path)));
+    else if (result.Ok())
+        ShowOutcome(LocalText("Нет записанных данных, файл не создан", "Nothing recorded, no file written"));
+}
+
+void TfmMain::OpenStatCommand() {
+    if (frStat1->StatStatus() != stStop)
+        return;
+    const QString path =
+        FUi->OpenFileName(this, frStat1->acOpenStatFile->text(), EnsureStatFolder(), kStatFilter);
+    if (path.isEmpty())
+        return;
+    const TStatOpenResult result = frStat1->OpenFile(path);
+    ShowResult(result);
+    if (result.Loaded)
+        ShowOutcome(LocalText("Статистика загружена: %1 записей", "Statistics loaded: %1 records")
+                        .arg(frStat1->Recording().Count()));
+    else if (result.Ok())
+        ShowOutcome(LocalText("Файл пуст, ничего не загружено", "The file is empty, nothing loaded"));
 }
 
 void TfmMain::SaveLastStateAtClose() {

@@ -23,6 +23,7 @@ class TfrJournal;
 class TfrSurface;
 class TfrGrid;
 struct TMarkerRecord;
+class TfrStat;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -93,6 +94,10 @@ public:
     QWidget* JournalPage() const { return tsJournal; }
     // The local time that names snapshots (tests fix it).
     void SetClock(std::function<QDateTime()> AClock) { FClock = std::move(AClock); }
+    void SaveStatCommand();
+    void OpenStatCommand();
+    TfrStat* StatFrame() const { return frStat1; }
+    QToolBar* StatBar() const { return barStat; }
     TLiveParamsPanel* LiveParams() const { return FLiveParams; }
     TStatusText* StatusText() const { return FStatusText; }
     QLabel* PortPanel() const { return FPortPanel; }
@@ -139,6 +144,7 @@ private:
     void CreateMonitorBars();
     void ConnectMonitors();
     void CreateSurfacePage();
+    void CreateStatPage();
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
@@ -211,6 +217,9 @@ private:
     QAction* FCopyConfAction = nullptr;
     // The tables and curves of the image the last write sent.
     TConfiguration::TDeviceState FWrittenState;
+    QWidget* tsStat = nullptr;
+    TfrStat* frStat1 = nullptr;
+    QToolBar* barStat = nullptr;
     QLabel* FPortPanel = nullptr;
     QLabel* FSpeedPanel = nullptr;
     QLabel* FEmptyPanel = nullptr;

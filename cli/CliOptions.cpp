@@ -121,7 +121,8 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
                 AOpt.Format = TParamsFormat::Json;
             else if (error.isEmpty())
                 return QStringLiteral("--format must be text, csv or json");
-        } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead) &&
+        } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead ||
+                    c == TCliCommand::Stats) &&
                    AReader.Option("-o", "--output", &value, &error)) {
             AOpt.OutputFile = value;
         } else if (c == TCliCommand::Scope && AReader.Option({}, "--base", &value, &error)) {
@@ -131,8 +132,8 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
         } else if (c == TCliCommand::Write && arg == "--verify") {
             AReader.Next();
             AOpt.Verify = true;
-        } else if ((c == TCliCommand::Write || c == TCliCommand::Flash) && !arg.startsWith('-') &&
-                   AOpt.InputFile.isEmpty()) {
+        } else if ((c == TCliCommand::Write || c == TCliCommand::Flash || c == TCliCommand::Stats) &&
+                   !arg.startsWith('-') && AOpt.InputFile.isEmpty()) {
             AOpt.InputFile = AReader.Next();
         } else {
             return QStringLiteral("unexpected argument %1").arg(arg);
@@ -161,6 +162,10 @@ QString CheckComplete(const TCliOptions& AOpt) {
     case TCliCommand::Write:
     case TCliCommand::Flash:
         return AOpt.InputFile.isEmpty() ? QStringLiteral("FILE is required") : QString();
+    case TCliCommand::Stats:
+        if (AOpt.InputFile.isEmpty())
+            return QStringLiteral("FILE.sts is required");
+        return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
     default:
         return {};
     }
@@ -201,6 +206,8 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         while (!reader.AtEnd())
             opt.TableArgs << reader.Next();
         return result;
+    } else if (command == "stats") {
+        opt.Command = TCliCommand::Stats;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {
@@ -256,6 +263,7 @@ QString CliUsage() {
         "  table export FILE -o OUT.csv          draft of a .val or loadable table of a .bin as CSV:\n"
         "                                        12 lines of 32 values, row 0 first; unset cell empty\n"
         "  table import IN.csv -o OUT.val        a table file from such a CSV (empty field: unset cell)\n"
+        "  stats FILE.sts -o OUT.csv             statistics recording to CSV (no device needed)\n"
         "-o FILE never replaces what is not a regular file.\n"
         "Exit status: 0 success; 1 the device failed; 2 bad usage, an unreadable or invalid input file, an\n"
         "unusable output or log file, or an invalid device key.\n");

@@ -19,7 +19,8 @@ enum class TCliCommand {
     JournalClear,
     SetTime,
     Flash,
-    Table // export / import of a table file, no device
+    Table, // export / import of a table file, no device
+    Stats  // a statistics file to CSV, no device
 };
 enum class TParamsFormat { Text, Csv, Json };
 

@@ -7,6 +7,7 @@
 #include "FileAccess.h"
 #include "PortList.h"
 #include "Preferences.h"
+#include "StatsCommand.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -156,6 +157,8 @@ QString TCliRunner::FailureText() const {
 }
 
 void TCliRunner::Begin() {
+    if (FOptions.Command == TCliCommand::Stats)
+        return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
     if (FOptions.Command == TCliCommand::Ports) {
         for (const QString& name : SerialPortNames())
             FOut << name << '\n';

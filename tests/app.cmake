@@ -6,3 +6,4 @@ tarvel_add_test(test_monitor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_monit
 tarvel_add_test(test_program_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_program_page.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_curves SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_curves.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_grids SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_grids.cpp LIBS tarvel_gui tarvel_sim)
+tarvel_add_test(test_stat_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_stat_window.cpp LIBS tarvel_gui tarvel_sim)

@@ -8,3 +8,4 @@ tarvel_add_test(test_model_history SOURCES test_model_history.cpp LIBS tarvel_mo
 tarvel_add_test(test_oscillogram SOURCES test_oscillogram.cpp LIBS tarvel_model)
 tarvel_add_test(test_model_interpolation SOURCES test_model_interpolation.cpp LIBS tarvel_model)
 tarvel_add_test(test_table_edits SOURCES test_table_edits.cpp LIBS tarvel_model)
+tarvel_add_test(test_stat_model SOURCES test_stat_model.cpp LIBS tarvel_model)

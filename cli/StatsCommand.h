@@ -1,0 +1,18 @@
+// tarvel-cli stats FILE.sts -o OUT.csv: a statistics recording as CSV for a spreadsheet.
+#pragma once
+
+#include "StatRecording.h"
+
+#include <QString>
+#include <QTextStream>
+#include <vector>
+
+// Header "time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray", then one line per record:
+// local time "yyyy-MM-ddTHH:mm:ss.zzz", volts with two decimals, yellow % with one, rpm
+// rounded half to even, the wire values as plotted. A '.' decimal point whatever the locale.
+QString StatsCsv(const std::vector<TStatSample>& ASamples);
+
+// Reads and checks the whole input before anything is written; returns the exit status (2
+// for an input that cannot be read or fails its checks, or an output that cannot be written;
+// no output file is left behind then).
+int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr);

@@ -1,0 +1,163 @@
+#include "StatFile.h"
+
+#include "AppPaths.h"
+#include "DayNumber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int kDoublesPerRecord = kStatRecordSize / 8;
+static_assert(sizeof(TStatSample) == kStatRecordSize, "a sample is laid out as a file record");
+
+void PutDouble(char* ATarget, double AValue) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &AValue, sizeof bits);
+    qToLittleEndian(bits, ATarget);
+}
+
+double GetDouble(const char* ASource) {
+    const quint64 bits = qFromLittleEndian<quint64>(ASource);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+QString Native(const QString& APath) {
+    return QDir::toNativeSeparators(APath);
+}
+
+QString BadFile(const QString& AName, const QString& AWhy) {
+    return LocalText("Файл статистики «%1» не загружен: %2", "The statistics file \"%1\" was not loaded: %2")
+        .arg(Native(AName), AWhy);
+}
+} // namespace
+
+QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples) {
+    QByteArray data(qsizetype(ASamples.size()) * kStatRecordSize, Qt::Uninitialized);
+    char* at = data.data();
+    for (const TStatSample& sample : ASamples) {
+        PutDouble(at, sample.Time);
+        at += 8;
+        for (double value : sample.Values) {
+            PutDouble(at, value);
+            at += 8;
+        }
+    }
+    return data;
+}
+
+TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
+                               std::vector<TStatSample>* ASamples) {
+    TModelResult result;
+    if (AData.size() % kStatRecordSize != 0) {
+        result.Errors << BadFile(
+            AName, LocalText("длина %1 байт не кратна 64", "its length of %1 bytes is not a multiple of 64")
+                       .arg(AData.size()));
+        return result;
+    }
+    const qsizetype count = AData.size() / kStatRecordSize;
+    std::vector<TStatSample> samples(static_cast<size_t>(count));
+    const char* at = AData.constData();
+    for (qsizetype i = 0; i < count; ++i) {
+        TStatSample& sample = samples[size_t(i)];
+        sample.Time = GetDouble(at);
+        for (int v = 0; v < kStatSeriesCount; ++v)
+            sample.Values[size_t(v)] = GetDouble(at + 8 * (v + 1));
+        at += kDoublesPerRecord * 8;
+        if (!IsValidDayNumber(sample.Time)) {
+            result.Errors << BadFile(
+                AName,
+                LocalText("запись %1: недопустимое время", "record %1 has an impossible time").arg(i + 1));
+            return result;
+        }
+        for (double value : sample.Values) {
+            if (!std::isfinite(value) || std::fabs(value) > kStatValueLimit) {
+                result.Errors << BadFile(
+                    AName, LocalText("запись %1: недопустимое значение", "record %1 has an impossible value")
+                               .arg(i + 1));
+                return result;
+            }
+        }
+    }
+    *ASamples = std::move(samples);
+    return result;
+}
+
+QString EnsureStatFolder() {
+    const QString folder = DataFilePath(QStringLiteral("Stat"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString ProposedStatFileName(double ADays) {
+    return DayNumberDate(ADays).toString(QStringLiteral("yyMMdd")) + QLatin1Char('_') +
+           DayNumberTime(ADays).toString(QStringLiteral("HHmm")) + QStringLiteral(".sts");
+}
+
+QString FreeSpaceError(qint64 AAvailable, qint64 ASize) {
+    if (AAvailable < 0 || ASize <= AAvailable)
+        return {};
+    return QStringLiteral("Can't enought free space disk");
+}
+
+qint64 FreeSpaceFor(const QString& APath) {
+    const QStorageInfo storage(QFileInfo(APath).absolutePath());
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    return storage.bytesAvailable();
+}
+
+TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QString& APath) {
+    TStatSaveResult result;
+    const QByteArray data = EncodeStatRecords(ASamples);
+    if (data.isEmpty())
+        return result;
+    const QString noSpace = FreeSpaceError(FreeSpaceFor(APath), data.size());
+    if (!noSpace.isEmpty()) {
+        result.Errors << noSpace;
+        return result;
+    }
+    QSaveFile file(APath);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
+        result.Written = true;
+        return result;
+    }
+    result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
+                         .arg(Native(APath), file.errorString());
+    return result;
+}
+
+TStatOpenResult ReadStatFile(const QString& APath, std::vector<TStatSample>* ASamples) {
+    TStatOpenResult result;
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Errors << LocalText("Не удалось открыть файл «%1»: %2", "Cannot open the file \"%1\": %2")
+                             .arg(Native(APath), file.errorString());
+        return result;
+    }
+    const qint64 size = file.size();
+    if (size > kStatFileMaxBytes) {
+        result.Errors << BadFile(
+            APath,
+            LocalText("файл больше %1 МБ", "the file is larger than %1 MB").arg(kStatFileMaxBytes / 1000000));
+        return result;
+    }
+    if (size == 0)
+        return result;
+    const QByteArray data = file.read(size);
+    if (data.size() != size) {
+        result.Errors << LocalText("Не удалось прочитать файл «%1»: %2", "Cannot read the file \"%1\": %2")
+                             .arg(Native(APath), file.errorString());
+        return result;
+    }
+    const TModelResult decoded = DecodeStatRecords(data, APath, ASamples);
+    result.Errors = decoded.Errors;
+    result.Loaded = decoded.Ok();
+    return result;
+}

@@ -1,0 +1,52 @@
+// Statistics files (".sts"): no header, one 64-byte record per sample in recording order,
+// eight little-endian IEEE-754 doubles each: the time as a day number, then the seven
+// plotted values (input, output and additional-output volts x 20, yellow %, rpm / 70, blue
+// and gray as plotted).
+#pragma once
+
+#include "ModelResult.h"
+#include "StatRecording.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+constexpr int kStatRecordSize = 64;
+// The largest file that is opened: about 55 hours at five samples a second.
+constexpr qint64 kStatFileMaxBytes = qint64(kStatRecordSize) * 1000000;
+// Plotted values of sound files stay far below this (volts x 20 below 12800, rpm / 70 below
+// 8600); larger ones can only come from a damaged file.
+constexpr double kStatValueLimit = 1e6;
+
+// The whole file in one buffer.
+QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples);
+// Checks every record before anything is returned: the length must be a whole number of
+// records, every time a day number of the years 1..9999 and every value finite and below
+// kStatValueLimit. On failure ASamples is left alone and the error names the file AName.
+TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
+                               std::vector<TStatSample>* ASamples);
+
+// The folder "Stat" of the tool's data folder, created when missing; empty when it cannot be.
+QString EnsureStatFolder();
+// "yyMMdd_HHmm.sts" of a day number.
+QString ProposedStatFileName(double ADays);
+
+// The error of a save of ASize bytes onto a drive with AAvailable bytes free for the user
+// (empty when they fit); a negative AAvailable (the query failed) counts as unlimited.
+QString FreeSpaceError(qint64 AAvailable, qint64 ASize);
+// Free space for the user on the drive of APath's folder; -1 when unknown.
+qint64 FreeSpaceFor(const QString& APath);
+
+// Writes the recording (replacing an earlier file). An empty recording writes nothing and
+// reports Written false.
+struct TStatSaveResult : TModelResult {
+    bool Written = false;
+};
+TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QString& APath);
+
+// Reads and checks a whole file; ASamples changes only on success. An empty file is no
+// error: ASamples is left alone and Loaded stays false.
+struct TStatOpenResult : TModelResult {
+    bool Loaded = false;
+};
+TStatOpenResult ReadStatFile(const QString& APath, std::vector<TStatSample>* ASamples);

@@ -1,0 +1,571 @@
+#include "FrameStat.h"
+
+#include "DayNumber.h"
+#include "DeviceConnection.h"
+#include "QcpInclude.h"
+#include "ValueBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kPanelWidth = 113;
+constexpr int kMarkerHitPixels = 3;
+constexpr int kPlayIntervalMs = 200;
+// The value axes draw 0..100 from 1 % to 99 % of the height.
+constexpr double kAxisMargin = 100 * 0.01 / 0.98;
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+struct TSeriesLook {
+    const char* Check;
+    const char* Caption;
+    QColor Color;
+};
+const std::array<TSeriesLook, kStatSeriesCount> kLooks{{
+    {"cbIn", "Вход, В", QColor(0, 0, 0)},
+    {"cbOut", "Выход, В", QColor(128, 0, 64)},
+    {"cbAdvOut", "Доп.выход, В", QColor(0x80, 0, 0x80)},
+    {"cbYellow", "Желтый, %", QColor(0x80, 0x80, 0)},
+    {"cbRPM", "Обороты", QColor(0, 0, 0xFF)},
+    {"cbBlue", "Синий", QColor(0, 0, 0x80)},
+    {"cbGray", "Серый", QColor(0x80, 0x80, 0x80)},
+}};
+// Caption colours of the check boxes (the output's is maroon, its line RGB(128,0,64)).
+const std::array<QColor, kStatSeriesCount> kCaptionColors{
+    QColor(0, 0, 0),    QColor(0x80, 0, 0), QColor(0x80, 0, 0x80),   QColor(0x80, 0x80, 0),
+    QColor(0, 0, 0xFF), QColor(0, 0, 0x80), QColor(0x80, 0x80, 0x80)};
+
+// Time labels "HH:mm:ss" at least 70 px apart, nine minor ticks between them.
+class TTimeTicker : public QCPAxisTicker {
+public:
+    explicit TTimeTicker(QCPAxis* AAxis) : FAxis(AAxis) {}
+
+protected:
+    double getTickStep(const QCPRange& ARange) override {
+        return TimeTickStep(ARange.size(), FAxis->axisRect()->width());
+    }
+    int getSubTickCount(double) override { return 9; }
+    QString getTickLabel(double ATick, const QLocale&, QChar, int) override { return TimeAxisLabel(ATick); }
+
+private:
+    QCPAxis* FAxis;
+};
+
+// Value axes: a label every 5, four minor ticks.
+class TValueTicker : public QCPAxisTicker {
+public:
+    explicit TValueTicker(QString (*ALabel)(double)) : FLabel(ALabel) {}
+
+protected:
+    double getTickStep(const QCPRange&) override { return 5; }
+    int getSubTickCount(double) override { return 4; }
+    QString getTickLabel(double ATick, const QLocale&, QChar, int) override {
+        // Ticks are multiples of 5; snap away the rounding of the tick vector.
+        return FLabel(std::nearbyint(ATick * 1000) / 1000);
+    }
+
+private:
+    QString (*FLabel)(double);
+};
+
+QString ClockText(double ADays) {
+    return DayNumberTime(ADays).toString(QStringLiteral("HH:mm:ss"));
+}
+} // namespace
+
+TfrStat::TfrStat(QWidget* AParent) : QWidget(AParent), FClock(&DayNumberNow) {
+    setObjectName("frStat1");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    CreateChart();
+    left->addWidget(ChartStat, 1);
+    ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+    ScrollBar1->setObjectName("ScrollBar1");
+    ScrollBar1->setRange(0, 100);
+    ScrollBar1->setPageStep(10);
+    ScrollBar1->setEnabled(false);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TfrStat::ScrollBarChanged);
+    left->addWidget(ScrollBar1);
+    layout->addLayout(left, 1);
+    layout->addWidget(CreateSidePanel());
+    CreateActions();
+    ResetRecording();
+}
+
+TfrStat::~TfrStat() = default;
+
+void TfrStat::CreateChart() {
+    ChartStat = new QCustomPlot(this);
+    ChartStat->setObjectName("ChartStat");
+    ChartStat->setMinimumSize(200, 150);
+    // Zoom off; the installer pans along the time axis only.
+    ChartStat->setInteractions(QCP::iRangeDrag);
+    ChartStat->axisRect()->setRangeDrag(Qt::Horizontal);
+    ChartStat->axisRect()->setRangeZoom(Qt::Orientations());
+    ChartStat->setNoAntialiasingOnDrag(true);
+
+    QCPAxis* time = ChartStat->xAxis;
+    time->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker(time)));
+    for (QCPAxis* axis : {ChartStat->yAxis, ChartStat->yAxis2}) {
+        axis->setVisible(true);
+        axis->setRange(-kAxisMargin, 100 + kAxisMargin);
+    }
+    ChartStat->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TValueTicker(&LeftAxisLabel)));
+    ChartStat->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new TValueTicker(&RightAxisLabel)));
+    ChartStat->yAxis2->setTickLabels(true);
+
+    for (int s = 0; s < kStatSeriesCount; ++s) {
+        QCPGraph* graph = ChartStat->addGraph(time, ChartStat->yAxis);
+        graph->setPen(QPen(kLooks[size_t(s)].Color, 3));
+        graph->setLineStyle(QCPGraph::lsLine);
+        // Thick antialiased polylines cost most of a replot; plain ones keep a replot per
+        // sample well under the polling interval.
+        graph->setAntialiased(false);
+        FSeries[size_t(s)] = graph;
+    }
+    for (QCPGraph** marker : {&Series7, &Series8}) {
+        *marker = ChartStat->addGraph(time, ChartStat->yAxis);
+        (*marker)->setPen(QPen(Qt::black, 1));
+        (*marker)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
+        (*marker)->setVisible(false);
+    }
+    connect(time, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+        // The installer panned the chart.
+        if (!FSettingWindow)
+            UpdateScrollBar();
+    });
+    connect(ChartStat, &QCustomPlot::mouseDoubleClick, this, &TfrStat::ChartDoubleClick);
+    connect(ChartStat, &QCustomPlot::mousePress, this, &TfrStat::ChartMousePress);
+    connect(ChartStat, &QCustomPlot::mouseMove, this, &TfrStat::ChartMouseMove);
+    connect(ChartStat, &QCustomPlot::mouseRelease, this, &TfrStat::ChartMouseRelease);
+}
+
+QWidget* TfrStat::CreateSidePanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnStat");
+    panel->setFixedWidth(kPanelWidth);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(1);
+    auto* caption = new QLabel(QString::fromUtf8("Средние значения"), panel);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
+
+    QFont bold = font();
+    bold.setBold(true);
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, font().pointSizeF() - 1));
+    std::array<TValueBox**, kStatSeriesCount> fields{&edIn,  &edOut,  &edAdvOut, &edYellow,
+                                                     &edRPM, &edBlue, &edGray};
+    for (int s = 0; s < kStatSeriesCount; ++s) {
+        auto* check = new QCheckBox(QString::fromUtf8(kLooks[size_t(s)].Caption), panel);
+        check->setObjectName(kLooks[size_t(s)].Check);
+        check->setChecked(true);
+        QPalette palette = check->palette();
+        palette.setColor(QPalette::WindowText, kCaptionColors[size_t(s)]);
+        check->setPalette(palette);
+        connect(check, &QCheckBox::toggled, this, [this, s](bool on) {
+            FSeries[size_t(s)]->setVisible(on);
+            RequestReplot();
+        });
+        FChecks[size_t(s)] = check;
+        column->addWidget(check);
+
+        auto* field = new TValueBox(panel);
+        field->setObjectName(QString::fromLatin1(kLooks[size_t(s)].Check).replace(0, 2, "ed"));
+        field->setFont(bold);
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *fields[size_t(s)] = field;
+        column->addWidget(field);
+        if (s < ssBlue) {
+            auto* extremes = new QLabel(panel);
+            extremes->setFont(small);
+            extremes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            extremes->setToolTip(
+                LocalText("Минимум … максимум между метками", "Minimum … maximum between the markers"));
+            extremes->hide();
+            FExtremes[size_t(s)] = extremes;
+            column->addWidget(extremes);
+        }
+    }
+
+    auto addMarkerRow = [&](const char* ACaption, const QColor& AColor, const char* AEdit,
+                            const char* AButton, QLineEdit** AField, QToolButton** AClear) {
+        auto* caption = new QLabel(QString::fromUtf8(ACaption), panel);
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, AColor);
+        caption->setPalette(palette);
+        column->addWidget(caption);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(1);
+        auto* edit = new QLineEdit(panel);
+        edit->setObjectName(AEdit);
+        edit->setReadOnly(true);
+        edit->setFont(bold);
+        edit->setAlignment(Qt::AlignCenter);
+        QPalette editPalette = edit->palette();
+        editPalette.setColor(QPalette::Text, AColor);
+        edit->setPalette(editPalette);
+        auto* clear = new QToolButton(panel);
+        clear->setObjectName(AButton);
+        clear->setText(QStringLiteral("×"));
+        clear->setEnabled(false);
+        row->addWidget(edit, 1);
+        row->addWidget(clear);
+        column->addLayout(row);
+        *AField = edit;
+        *AClear = clear;
+    };
+    addMarkerRow("Метка от", kGreen, "edBegin", "sbClearBegin", &edBegin, &sbClearBegin);
+    addMarkerRow("Метка до", kRed, "edEnd", "sbClearEnd", &edEnd, &sbClearEnd);
+    connect(sbClearBegin, &QToolButton::clicked, this, &TfrStat::ClearBegin);
+    connect(sbClearEnd, &QToolButton::clicked, this, &TfrStat::ClearEnd);
+    column->addStretch(1);
+    return panel;
+}
+
+void TfrStat::CreateActions() {
+    auto make = [this](const char* AName, const char* ACaption) {
+        auto* action = new QAction(QString::fromUtf8(ACaption), this);
+        action->setObjectName(AName);
+        action->setToolTip(action->text());
+        return action;
+    };
+    acSaveStatFile = make("acSaveStatFile", "Сохранить статистику");
+    acOpenStatFile = make("acOpenStatFile", "Загрузить статистику");
+    acPlay = make("acPlay", "Запустить статистику");
+    acStop = make("acStop", "Остановить статистику");
+    acPause = make("acPause", "Пауза статистики");
+    acStop->setEnabled(false);
+    acPause->setEnabled(false);
+    connect(acPlay, &QAction::triggered, this, [this] { SetStatStatus(stPlay); });
+    connect(acStop, &QAction::triggered, this, [this] { SetStatStatus(stStop); });
+    connect(acPause, &QAction::triggered, this, [this] { SetStatStatus(stPause); });
+}
+
+void TfrStat::Init() {
+    SetWindow(FollowWindow(FClock() - kOneSecondDays));
+    SetStatStatus(stStop);
+}
+
+// ---- state
+
+void TfrStat::SetStatStatus(TStatStatus AStatus) {
+    if (AStatus == FIsStatStatus)
+        return;
+    if (FIsStatStatus == stStop)
+        ResetRecording();
+    FIsStatStatus = AStatus;
+    acStop->setEnabled(AStatus != stStop);
+    acPause->setEnabled(AStatus == stPlay);
+    acPlay->setEnabled(AStatus != stPlay);
+    acOpenStatFile->setEnabled(AStatus == stStop);
+    if (AStatus == stPlay) {
+        ShowMarker(0, false);
+        ShowMarker(1, false);
+        edBegin->clear();
+        edEnd->clear();
+        sbClearBegin->setEnabled(false);
+        sbClearEnd->setEnabled(false);
+        HideExtremes();
+        RequestReplot();
+    }
+    ApplyPollInterval();
+}
+
+void TfrStat::ApplyPollInterval() {
+    if (!FConnection)
+        return;
+    FConnection->SetPollInterval(FIsStatStatus == stStop ? 1000 / std::max(1, FConnection->ReadsPerSecond())
+                                                         : kPlayIntervalMs);
+}
+
+void TfrStat::ResetRecording() {
+    ShowMarker(0, false);
+    ShowMarker(1, false);
+    for (QCPGraph* marker : {Series7, Series8})
+        marker->data()->clear();
+    FMarkerHasPoints = {};
+    edBegin->clear();
+    edEnd->clear();
+    sbClearBegin->setEnabled(false);
+    sbClearEnd->setEnabled(false);
+    for (QCPGraph* graph : FSeries)
+        graph->data()->clear();
+    FRecording.Reset();
+    ShowTexts(ResetTexts());
+    HideExtremes();
+    RequestReplot();
+}
+
+void TfrStat::ShowTexts(const TStatTexts& ATexts) {
+    const std::array<std::pair<TValueBox*, const QString*>, kStatSeriesCount> fields{{
+        {edIn, &ATexts.In},
+        {edOut, &ATexts.Out},
+        {edAdvOut, &ATexts.AdvOut},
+        {edYellow, &ATexts.Yellow},
+        {edRPM, &ATexts.RPM},
+        {edBlue, &ATexts.Blue},
+        {edGray, &ATexts.Gray},
+    }};
+    // A null text leaves its field as it was.
+    for (const auto& [field, text] : fields)
+        if (!text->isNull())
+            field->setText(*text);
+}
+
+void TfrStat::HideExtremes() {
+    for (QLabel* label : FExtremes)
+        label->hide();
+}
+
+// ---- samples
+
+void TfrStat::AddStatisticsSample(const QByteArray& ARecord) {
+    if (FIsStatStatus == stStop)
+        return;
+    const TStatSample& sample = FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        FSeries[size_t(s)]->addData(sample.Time, sample.Values[size_t(s)]);
+    if (FIsStatStatus == stPlay) {
+        ShowTexts(AverageTexts(FRecording.Sums()));
+        SetWindow(FollowWindow(FRecording.MaxTime()));
+        UpdateScrollBar();
+    }
+    RequestReplot();
+}
+
+void TfrStat::RequestReplot() {
+    // A hidden page is drawn when it is shown again.
+    if (!isVisible()) {
+        FReplotPending = true;
+        return;
+    }
+    FReplotPending = false;
+    ChartStat->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfrStat::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
+    if (FReplotPending)
+        RequestReplot();
+}
+
+// ---- time window and scroll bar
+
+TTimeWindow TfrStat::Window() const {
+    const QCPRange range = ChartStat->xAxis->range();
+    return {range.lower, range.upper};
+}
+
+void TfrStat::SetWindow(const TTimeWindow& AWindow) {
+    FSettingWindow = true;
+    ChartStat->xAxis->setRange(AWindow.Min, AWindow.Max);
+    FSettingWindow = false;
+}
+
+void TfrStat::UpdateScrollBar() {
+    ChangingBars = true;
+    const int position =
+        FRecording.Empty() ? -1 : ScrollPosition(FRecording.MinTime(), FRecording.MaxTime(), Window());
+    ScrollBar1->setEnabled(position >= 0);
+    if (position >= 0 && FRecording.MaxTime() > FRecording.MinTime())
+        ScrollBar1->setValue(position);
+    ChangingBars = false;
+}
+
+void TfrStat::ScrollBarChanged(int APosition) {
+    if (ChangingBars || FRecording.Empty())
+        return;
+    SetWindow(WindowFromScroll(APosition, FRecording.MinTime(), FRecording.MaxTime()));
+    RequestReplot();
+}
+
+int TfrStat::TimeToPixel(double ATime) const {
+    return int(std::lround(ChartStat->xAxis->coordToPixel(ATime)));
+}
+
+// ---- markers
+
+bool TfrStat::MarkerShown(int AMarker) const {
+    return (AMarker == 0 ? Series7 : Series8)->visible();
+}
+
+double TfrStat::MarkerTime(int AMarker) const {
+    return FMarkerTimes[size_t(AMarker)];
+}
+
+QColor TfrStat::MarkerColor(int AMarker) const {
+    return (AMarker == 0 ? Series7 : Series8)->pen().color();
+}
+
+void TfrStat::ShowMarker(int AMarker, bool AShow) {
+    (AMarker == 0 ? Series7 : Series8)->setVisible(AShow);
+}
+
+void TfrStat::SetMarker(int AMarker, double ATime) {
+    QCPGraph* marker = AMarker == 0 ? Series7 : Series8;
+    marker->data()->clear();
+    marker->addData({ATime, ATime}, {0, 100}, true);
+    FMarkerTimes[size_t(AMarker)] = ATime;
+    FMarkerHasPoints[size_t(AMarker)] = true;
+}
+
+bool TfrStat::OnMarker(int AMarker, const QPoint& APos) const {
+    return MarkerShown(AMarker) && FMarkerHasPoints[size_t(AMarker)] &&
+           std::abs(TimeToPixel(MarkerTime(AMarker)) - APos.x()) <= kMarkerHitPixels &&
+           ChartStat->axisRect()->rect().contains(APos);
+}
+
+void TfrStat::ChartDoubleClick(QMouseEvent* AEvent) {
+    if (FIsStatStatus == stPlay)
+        return;
+    const double t = ChartStat->xAxis->pixelToCoord(AEvent->position().x());
+    if (!MarkerShown(0)) {
+        ShowMarker(0, true);
+        SetMarker(0, t);
+    } else if (!MarkerShown(1)) {
+        ShowMarker(1, true);
+        SetMarker(1, t);
+    }
+    if (!(MarkerShown(0) && MarkerShown(1))) {
+        edBegin->setText(ClockText(t));
+        sbClearBegin->setEnabled(true);
+    }
+    ShowRangeSummary();
+    RequestReplot();
+}
+
+void TfrStat::ChartMousePress(QMouseEvent* AEvent) {
+    MouseDown1 = OnMarker(0, AEvent->pos());
+    MouseDown2 = OnMarker(1, AEvent->pos());
+    // A marker being dragged does not pan the chart.
+    if (MouseDown1 || MouseDown2)
+        ChartStat->setInteractions(QCP::Interactions());
+}
+
+void TfrStat::ChartMouseMove(QMouseEvent* AEvent) {
+    if (FIsStatStatus == stPlay || !(MarkerShown(0) || MarkerShown(1)))
+        return;
+    const QPoint pos = AEvent->pos();
+    if (!ChartStat->axisRect()->rect().contains(pos))
+        return;
+    const double t = ChartStat->xAxis->pixelToCoord(pos.x());
+    bool moved = false;
+    for (int m = 0; m < 2; ++m) {
+        const bool dragging = m == 0 ? MouseDown1 : MouseDown2;
+        if (dragging && MarkerShown(m) && FMarkerHasPoints[size_t(m)]) {
+            SetMarker(m, t);
+            moved = true;
+        }
+    }
+    // A dragged marker stays under the mouse, so the cursor keeps its shape.
+    const bool over = OnMarker(0, pos) || OnMarker(1, pos);
+    ChartStat->setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (moved)
+        RequestReplot();
+}
+
+void TfrStat::ChartMouseRelease(QMouseEvent*) {
+    const bool dragged = MouseDown1 || MouseDown2;
+    MouseDown1 = false;
+    MouseDown2 = false;
+    if (dragged)
+        ChartStat->setInteractions(QCP::iRangeDrag);
+    if (FIsStatStatus != stPlay && MarkerShown(0) && MarkerShown(1))
+        ShowRangeSummary();
+}
+
+void TfrStat::ClearBegin() {
+    edBegin->clear();
+    sbClearBegin->setEnabled(false);
+    if (FMarkerHasPoints[0] && FMarkerHasPoints[1])
+        ShowMarker(MarkerTime(0) >= MarkerTime(1) ? 1 : 0, false);
+    else if (FMarkerHasPoints[0] || FMarkerHasPoints[1])
+        ShowMarker(FMarkerHasPoints[0] ? 0 : 1, false);
+    RequestReplot();
+}
+
+void TfrStat::ClearEnd() {
+    edEnd->clear();
+    sbClearEnd->setEnabled(false);
+    if (FMarkerHasPoints[0] && FMarkerHasPoints[1])
+        ShowMarker(MarkerTime(0) > MarkerTime(1) ? 0 : 1, false);
+    else if (FMarkerHasPoints[0] || FMarkerHasPoints[1])
+        ShowMarker(FMarkerHasPoints[0] ? 0 : 1, false);
+    RequestReplot();
+}
+
+void TfrStat::ShowRangeSummary() {
+    if (!(MarkerShown(0) && MarkerShown(1)))
+        return;
+    // With equal times the second marker counts as the earlier one.
+    const int earlier = MarkerTime(0) < MarkerTime(1) ? 0 : 1;
+    const int later = 1 - earlier;
+    const double a = MarkerTime(earlier);
+    const double b = MarkerTime(later);
+    (earlier == 0 ? Series7 : Series8)->setPen(QPen(kGreen, 1));
+    (later == 0 ? Series7 : Series8)->setPen(QPen(kRed, 1));
+    sbClearBegin->setEnabled(true);
+    sbClearEnd->setEnabled(true);
+    edBegin->setText(ClockText(a));
+    edEnd->setText(ClockText(b));
+    const TRangeSummary summary = SummarizeRange(FRecording.Samples(), a, b);
+    if (summary.Count > 0) {
+        ShowTexts(RangeAverageTexts(summary));
+        const TStatTexts extremes = RangeExtremeTexts(summary);
+        const std::array<const QString*, ssBlue> texts{&extremes.In, &extremes.Out, &extremes.AdvOut,
+                                                       &extremes.Yellow, &extremes.RPM};
+        for (size_t s = 0; s < texts.size(); ++s) {
+            FExtremes[s]->setText(*texts[s]);
+            FExtremes[s]->show();
+        }
+    }
+    RequestReplot();
+}
+
+// ---- files
+
+QString TfrStat::ProposedFileName() const {
+    return ProposedStatFileName(FRecording.Empty() ? FClock() : FRecording.Samples().back().Time);
+}
+
+TStatSaveResult TfrStat::SaveFile(const QString& APath) const {
+    return SaveStatFile(FRecording.Samples(), APath);
+}
+
+TStatOpenResult TfrStat::OpenFile(const QString& APath) {
+    TStatOpenResult result;
+    if (FIsStatStatus != stStop)
+        return result;
+    std::vector<TStatSample> samples;
+    result = ReadStatFile(APath, &samples);
+    if (!result.Loaded)
+        return result;
+    ResetRecording();
+    FRecording.Replace(std::move(samples));
+    const std::vector<TStatSample>& loaded = FRecording.Samples();
+    QVector<QCPGraphData> points(qsizetype(loaded.size()));
+    for (int s = 0; s < kStatSeriesCount; ++s) {
+        for (size_t i = 0; i < loaded.size(); ++i)
+            points[qsizetype(i)] = QCPGraphData(loaded[i].Time, loaded[i].Values[size_t(s)]);
+        FSeries[size_t(s)]->data()->set(points, FRecording.Sorted());
+    }
+    if (!FRecording.Empty())
+        SetWindow(FollowWindow(FRecording.MaxTime()));
+    UpdateScrollBar();
+    RequestReplot();
+    return result;
+}

@@ -1,0 +1,124 @@
+// The statistics recorder page: records the live parameters against time on a chart of
+// seven series over two vertical axes, shows running averages while recording, puts two
+// markers on the time axis with the averages (and extremes) between them, and saves and
+// opens recordings. The samples live in one widget-free recording; the chart draws them.
+#pragma once
+
+#include "StatFile.h"
+#include "StatRecording.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QCPGraph;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QScrollBar;
+class QToolButton;
+class TDeviceConnection;
+class TValueBox;
+
+class TfrStat : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrStat(QWidget* AParent = nullptr);
+    ~TfrStat() override;
+
+    // Time window of one minute ending now; the recorder starts stopped.
+    void Init();
+    // The polling interval follows the state: 200 ms while recording or paused.
+    void SetConnection(TDeviceConnection* AConnection) { FConnection = AConnection; }
+    // The wall clock as a day number (tests give their own).
+    void SetClock(std::function<double()> AClock) { FClock = std::move(AClock); }
+
+    TStatStatus StatStatus() const { return FIsStatStatus; }
+    void SetStatStatus(TStatStatus AStatus);
+
+    // One current-parameters record after a successful poll; ignored while stopped.
+    void AddStatisticsSample(const QByteArray& ARecord);
+
+    const TStatRecording& Recording() const { return FRecording; }
+    TTimeWindow Window() const;
+
+    // Files: name proposed for a save, writing, and opening (only while stopped; a file
+    // that fails its checks changes nothing).
+    QString ProposedFileName() const;
+    TStatSaveResult SaveFile(const QString& APath) const;
+    TStatOpenResult OpenFile(const QString& APath);
+
+    // Markers: 0 is the first placed, 1 the second.
+    bool MarkerShown(int AMarker) const;
+    double MarkerTime(int AMarker) const;
+    QColor MarkerColor(int AMarker) const;
+    // Pixel column of a time on the chart.
+    int TimeToPixel(double ATime) const;
+
+    QCustomPlot* ChartStat = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    QAction* acSaveStatFile = nullptr;
+    QAction* acOpenStatFile = nullptr;
+    QAction* acPlay = nullptr;
+    QAction* acStop = nullptr;
+    QAction* acPause = nullptr;
+    std::array<QCheckBox*, kStatSeriesCount> FChecks{};
+    TValueBox* edIn = nullptr;
+    TValueBox* edOut = nullptr;
+    TValueBox* edAdvOut = nullptr;
+    TValueBox* edYellow = nullptr;
+    TValueBox* edRPM = nullptr;
+    TValueBox* edBlue = nullptr;
+    TValueBox* edGray = nullptr;
+    // Minimum … maximum between the markers, under each averaged field.
+    std::array<QLabel*, ssBlue> FExtremes{};
+    QLineEdit* edBegin = nullptr;
+    QLineEdit* edEnd = nullptr;
+    QToolButton* sbClearBegin = nullptr;
+    QToolButton* sbClearEnd = nullptr;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void CreateChart();
+    QWidget* CreateSidePanel();
+    void CreateActions();
+    void ResetRecording();
+    void ShowTexts(const TStatTexts& ATexts);
+    void SetWindow(const TTimeWindow& AWindow);
+    void UpdateScrollBar();
+    void ScrollBarChanged(int APosition);
+    void RequestReplot();
+    void ApplyPollInterval();
+
+    void ChartDoubleClick(QMouseEvent* AEvent);
+    void ChartMousePress(QMouseEvent* AEvent);
+    void ChartMouseMove(QMouseEvent* AEvent);
+    void ChartMouseRelease(QMouseEvent* AEvent);
+    bool OnMarker(int AMarker, const QPoint& APos) const;
+    void SetMarker(int AMarker, double ATime);
+    void ShowMarker(int AMarker, bool AShow);
+    void ClearBegin();
+    void ClearEnd();
+    void ShowRangeSummary();
+    void HideExtremes();
+
+    TStatRecording FRecording;
+    TStatStatus FIsStatStatus = stStop;
+    TDeviceConnection* FConnection = nullptr;
+    std::function<double()> FClock;
+    std::array<QCPGraph*, kStatSeriesCount> FSeries{};
+    QCPGraph* Series7 = nullptr;
+    QCPGraph* Series8 = nullptr;
+    std::array<double, 2> FMarkerTimes{};
+    std::array<bool, 2> FMarkerHasPoints{};
+    bool MouseDown1 = false;
+    bool MouseDown2 = false;
+    bool ChangingBars = false;
+    bool FSettingWindow = false;
+    bool FReplotPending = false;
+};

@@ -1,0 +1,440 @@
+// The statistics recorder page offscreen: its states with their commands and polling
+// intervals, recording and pausing, the markers with the range summary, files, the axis
+// labels as drawn and the replot of a hidden page.
+#include "CurrentParams.h"
+#include "DayNumber.h"
+#include "DeviceConnection.h"
+#include "FrameStat.h"
+#include "StatFile.h"
+#include "ValueBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+#include <cstring>
+#include <limits>
+
+#include "QcpInclude.h"
+
+namespace {
+const double kT0 = 45366.5; // 2024-03-15 12:00:00
+
+QByteArray Params(uint16_t AIn, uint8_t AYellow, uint16_t APeriod, uint8_t ABlue = 0, uint8_t AGray = 0) {
+    TCurrentParams p;
+    p.InputRaw = AIn;
+    p.OutputRaw = AIn / 2;
+    p.YellowPercent = AYellow;
+    p.RpmPeriod = APeriod;
+    p.BlueState = ABlue;
+    p.GrayState = AGray;
+    return EncodeCurrentParams(p);
+}
+
+// A recorder with its own clock, shown at a fixed size.
+struct TRig {
+    TfrStat Frame;
+    TDeviceConnection Connection;
+    double Now = kT0;
+
+    TRig() {
+        Connection.SetReadsPerSecond(3);
+        Frame.SetConnection(&Connection);
+        Frame.SetClock([this] { return Now; });
+        Frame.Init();
+        Frame.resize(900, 450);
+    }
+    void Show() {
+        Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame));
+        Replot();
+    }
+    void Replot() { Frame.ChartStat->replot(QCustomPlot::rpImmediateRefresh); }
+    // ACount samples one second apart, input AIn raw each.
+    void Feed(int ACount, uint16_t AIn, uint8_t AYellow = 0, uint16_t APeriod = 0, uint8_t ABlue = 0) {
+        for (int i = 0; i < ACount; ++i) {
+            Now += kOneSecondDays;
+            Frame.AddStatisticsSample(Params(AIn, AYellow, APeriod, ABlue));
+        }
+    }
+    QPoint At(double ATime) const {
+        return {Frame.TimeToPixel(ATime), Frame.ChartStat->axisRect()->rect().center().y()};
+    }
+    void DoubleClick(double ATime) { QTest::mouseDClick(Frame.ChartStat, Qt::LeftButton, {}, At(ATime)); }
+};
+
+QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& AData) {
+    const QString path = ADir.filePath(AName);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(AData);
+    return path;
+}
+
+QByteArray PutDouble(QByteArray AData, int AOffset, double AValue) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &AValue, sizeof bits);
+    qToLittleEndian(bits, AData.data() + AOffset);
+    return AData;
+}
+} // namespace
+
+class TestFrameStat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void statesCommandsAndIntervals_data();
+    void statesCommandsAndIntervals();
+    void recordPauseAndResume();
+    void unknownWireStateMidRecording();
+    void clockSteppingBackBreaksNothing();
+    void markersAndRangeSummary();
+    void markersAreDragged();
+    void saveAndOpenRoundTrip();
+    void hostileFilesChangeNothing_data();
+    void hostileFilesChangeNothing();
+    void axisLabelsAsDrawnUnderACommaLocale();
+    void hiddenPageIsNotReplotted();
+    void checkBoxHidesItsSeries();
+};
+
+void TestFrameStat::statesCommandsAndIntervals_data() {
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QString>("enabled"); // play stop pause open, 1 = enabled
+    QTest::addColumn<int>("interval");
+    QTest::newRow("start") << QList<int>{} << "1001" << 333;
+    QTest::newRow("play") << QList<int>{stPlay} << "0110" << 200;
+    QTest::newRow("pause") << QList<int>{stPlay, stPause} << "1100" << 200;
+    QTest::newRow("pause, play") << QList<int>{stPlay, stPause, stPlay} << "0110" << 200;
+    QTest::newRow("play, stop") << QList<int>{stPlay, stStop} << "1001" << 333;
+    QTest::newRow("pause, stop") << QList<int>{stPlay, stPause, stStop} << "1001" << 333;
+    QTest::newRow("play twice") << QList<int>{stPlay, stPlay} << "0110" << 200;
+}
+
+void TestFrameStat::statesCommandsAndIntervals() {
+    QFETCH(QList<int>, states);
+    QFETCH(QString, enabled);
+    QFETCH(int, interval);
+    TRig rig;
+    for (int state : states)
+        rig.Frame.SetStatStatus(TStatStatus(state));
+    const TfrStat& f = rig.Frame;
+    QString actual;
+    for (QAction* action : {f.acPlay, f.acStop, f.acPause, f.acOpenStatFile})
+        actual += action->isEnabled() ? '1' : '0';
+    QCOMPARE(actual, enabled);
+    QVERIFY(f.acSaveStatFile->isEnabled());
+    QCOMPARE(rig.Connection.PollInterval(), interval);
+}
+
+void TestFrameStat::recordPauseAndResume() {
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    QCOMPARE(f.edRPM->text(), QStringLiteral("0000"));
+    QVERIFY(!f.ScrollBar1->isEnabled());
+    // Stopped: samples are not taken.
+    rig.Feed(2, 512);
+    QCOMPARE(f.Recording().Count(), size_t(0));
+
+    f.SetStatStatus(stPlay);
+    rig.Feed(2, 512, 40, 1000); // 5 V, 40 %, 600 rpm
+    QCOMPARE(f.edIn->text(), QStringLiteral("5.00"));
+    QCOMPARE(f.edYellow->text(), QStringLiteral("40"));
+    QCOMPARE(f.edRPM->text(), QStringLiteral("0600"));
+    QCOMPARE(f.Window().Max, rig.Now + kOneSecondDays);
+
+    // Paused: samples still count, the fields and the window stand still.
+    f.SetStatStatus(stPause);
+    const TTimeWindow window = f.Window();
+    rig.Feed(2, 0, 0, 0xFFFF);
+    QCOMPARE(f.Recording().Count(), size_t(4));
+    QCOMPARE(f.edIn->text(), QStringLiteral("5.00"));
+    QCOMPARE(f.edRPM->text(), QStringLiteral("0600"));
+    QCOMPARE(f.Window().Min, window.Min);
+    QCOMPARE(f.Window().Max, window.Max);
+
+    // Back to play: the averages jump to include the paused samples.
+    f.SetStatStatus(stPlay);
+    rig.Feed(1, 0);
+    QCOMPARE(f.edIn->text(), QStringLiteral("2.00"));
+    QCOMPARE(f.edRPM->text(), QStringLiteral("0240"));
+    QCOMPARE(f.Recording().Count(), size_t(5));
+
+    // A minute and a half later the window follows and the bar can scroll back.
+    rig.Feed(90, 512);
+    QVERIFY(f.ScrollBar1->isEnabled());
+    // Samples at 3..97 s, the window from 38 s: (38 - 3) * 100 / 94.
+    QCOMPARE(f.ScrollBar1->value(), 37);
+    f.ScrollBar1->setValue(0);
+    QCOMPARE(f.Window().Min, f.Recording().MinTime());
+
+    // Stop keeps the data; play after stop starts an empty recording.
+    f.SetStatStatus(stStop);
+    QCOMPARE(f.Recording().Count(), size_t(95));
+    f.SetStatStatus(stPlay);
+    QCOMPARE(f.Recording().Count(), size_t(0));
+    QCOMPARE(f.edIn->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.edBlue->text(), QStringLiteral("0"));
+}
+
+void TestFrameStat::unknownWireStateMidRecording() {
+    TRig rig;
+    rig.Frame.SetStatStatus(stPlay);
+    rig.Feed(2, 512, 0, 0, 2);
+    rig.Feed(1, 0, 0, 0, 5); // a state the device should never send
+    rig.Feed(1, 1024, 0, 0, 1);
+    const std::vector<TStatSample>& samples = rig.Frame.Recording().Samples();
+    QCOMPARE(samples.size(), size_t(4));
+    QCOMPARE(samples[2].Values[ssBlue], 100.0);
+    QCOMPARE(samples[2].Values[ssIn], 0.0);
+    QCOMPARE(samples[3].Values[ssBlue], 0.0);
+    QCOMPARE(samples[3].Values[ssIn], 200.0);
+    // Every series of the chart has a point per sample.
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        QCOMPARE(rig.Frame.ChartStat->graph(s)->dataCount(), 4);
+}
+
+void TestFrameStat::clockSteppingBackBreaksNothing() {
+    QTemporaryDir dir;
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    f.SetStatStatus(stPlay);
+    rig.Feed(100, 512);
+    const double latest = rig.Now;
+    rig.Now -= 1.0 / 24; // daylight saving ends
+    rig.Feed(100, 256);
+    QCOMPARE(f.Recording().Count(), size_t(200));
+    // The window stays at the latest time seen; the bar spans everything recorded.
+    QCOMPARE(f.Window().Max, latest + kOneSecondDays);
+    QVERIFY(f.ScrollBar1->isEnabled());
+    f.ScrollBar1->setValue(0);
+    QCOMPARE(f.Window().Min, f.Recording().MinTime());
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        QCOMPARE(f.ChartStat->graph(s)->dataCount(), 200);
+    f.SetStatStatus(stStop);
+    const QString path = dir.filePath("dst.sts");
+    QVERIFY(f.SaveFile(path).Written);
+    TRig other;
+    QVERIFY(other.Frame.OpenFile(path).Loaded);
+    QCOMPARE(EncodeStatRecords(other.Frame.Recording().Samples()),
+             EncodeStatRecords(f.Recording().Samples()));
+    QCOMPARE(other.Frame.Window().Max, latest + kOneSecondDays);
+    QCOMPARE(other.Frame.ChartStat->graph(ssIn)->dataCount(), 200);
+}
+
+void TestFrameStat::markersAndRangeSummary() {
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    f.SetStatStatus(stPlay);
+    rig.Feed(10, 256, 10, 1000); // seconds 1..10: 2.5 V, 10 %, 600 rpm
+    rig.Feed(10, 512, 30, 0);    // seconds 11..20: 5 V, 30 %, no speed
+    rig.Show();
+
+    // While recording a double click does nothing.
+    rig.DoubleClick(kT0 + 15 * kOneSecondDays);
+    QVERIFY(!f.MarkerShown(0));
+
+    f.SetStatStatus(stStop);
+    rig.Replot();
+    // Right to left: the first marker at 20 s, the second at 8 s.
+    rig.DoubleClick(kT0 + 20.2 * kOneSecondDays);
+    QVERIFY(f.MarkerShown(0));
+    QVERIFY(!f.MarkerShown(1));
+    QCOMPARE(f.edBegin->text(), QStringLiteral("12:00:20"));
+    QVERIFY(f.sbClearBegin->isEnabled());
+    QVERIFY(!f.sbClearEnd->isEnabled());
+    rig.DoubleClick(kT0 + 7.8 * kOneSecondDays);
+    QVERIFY(f.MarkerShown(1));
+    QCOMPARE(f.edBegin->text(), QStringLiteral("12:00:07"));
+    QCOMPARE(f.edEnd->text(), QStringLiteral("12:00:20"));
+    QCOMPARE(f.MarkerColor(0), QColor(255, 0, 0)); // the later one, placed first
+    QCOMPARE(f.MarkerColor(1), QColor(0, 128, 0));
+    QVERIFY(f.sbClearEnd->isEnabled());
+    // Seconds 8..20: 3 samples at 2.5 V and 10 samples at 5 V.
+    QCOMPARE(f.edIn->text(), QLocale::c().toString((3 * 2.5 + 10 * 5) / 13, 'f', 2));
+    QCOMPARE(f.edYellow->text(), QStringLiteral("25")); // (30 + 300) / 13 = 25.4
+    QCOMPARE(f.edRPM->text(), QStringLiteral("0138"));  // 1800 / 13 = 138.5
+    QCOMPARE(f.FExtremes[ssIn]->text(), QString::fromUtf8("2.50 … 5.00"));
+    QVERIFY(f.FExtremes[ssIn]->isVisible());
+    // A third double click changes no marker.
+    rig.DoubleClick(kT0 + 12 * kOneSecondDays);
+    QCOMPARE(f.edBegin->text(), QStringLiteral("12:00:07"));
+
+    // Clearing the begin hides the earlier marker and keeps the fields.
+    const QString average = f.edIn->text();
+    QTest::mouseClick(f.sbClearBegin, Qt::LeftButton);
+    QVERIFY(f.MarkerShown(0));
+    QVERIFY(!f.MarkerShown(1));
+    QVERIFY(f.edBegin->text().isEmpty());
+    QCOMPARE(f.edIn->text(), average);
+    QTest::mouseClick(f.sbClearEnd, Qt::LeftButton);
+    QVERIFY(!f.MarkerShown(0));
+
+    // Play hides the markers and empties the recording.
+    f.SetStatStatus(stPlay);
+    QVERIFY(!f.MarkerShown(0) && !f.MarkerShown(1));
+    QVERIFY(!f.FExtremes[ssIn]->isVisible());
+}
+
+void TestFrameStat::markersAreDragged() {
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    f.SetStatStatus(stPlay);
+    rig.Feed(10, 256);
+    rig.Feed(10, 512);
+    f.SetStatStatus(stPause);
+    rig.Show();
+    rig.DoubleClick(kT0 + 2.5 * kOneSecondDays);
+    rig.DoubleClick(kT0 + 5.5 * kOneSecondDays);
+    rig.Replot();
+    QCOMPARE(f.edIn->text(), QStringLiteral("2.50"));
+    const TTimeWindow window = f.Window();
+
+    // Drag the second marker to 15.5 s: the chart does not pan, the range grows.
+    const QPoint from = rig.At(f.MarkerTime(1));
+    const QPoint to = rig.At(kT0 + 15.5 * kOneSecondDays);
+    QTest::mousePress(f.ChartStat, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, f.ChartStat->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(f.ChartStat, &move);
+    QCOMPARE(f.ChartStat->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseRelease(f.ChartStat, Qt::LeftButton, {}, to);
+    QVERIFY(std::abs(f.MarkerTime(1) - (kT0 + 15.5 * kOneSecondDays)) < 0.1 * kOneSecondDays);
+    QCOMPARE(f.Window().Min, window.Min);
+    // Seconds 3..15: 8 samples at 2.5 V, 5 at 5 V.
+    QCOMPARE(f.edIn->text(), QLocale::c().toString((8 * 2.5 + 5 * 5) / 13, 'f', 2));
+    QCOMPARE(f.edEnd->text(), QStringLiteral("12:00:15"));
+}
+
+void TestFrameStat::saveAndOpenRoundTrip() {
+    QTemporaryDir dir;
+    TRig rig;
+    rig.Frame.SetStatStatus(stPlay);
+    rig.Feed(30, 300, 20, 1200, 1);
+    rig.Frame.SetStatStatus(stStop);
+    QCOMPARE(rig.Frame.ProposedFileName(), QStringLiteral("240315_1200.sts"));
+    const QString path = dir.filePath("a.sts");
+    QVERIFY(rig.Frame.SaveFile(path).Written);
+    QCOMPARE(QFileInfo(path).size(), qint64(30 * kStatRecordSize));
+
+    TRig other;
+    other.Show();
+    const TStatOpenResult opened = other.Frame.OpenFile(path);
+    QVERIFY(opened.Ok() && opened.Loaded);
+    QCOMPARE(other.Frame.Recording().Count(), size_t(30));
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        QCOMPARE(other.Frame.ChartStat->graph(s)->dataCount(), 30);
+    QCOMPARE(EncodeStatRecords(other.Frame.Recording().Samples()),
+             EncodeStatRecords(rig.Frame.Recording().Samples()));
+    QCOMPARE(other.Frame.Window().Max, kT0 + 31 * kOneSecondDays);
+    QVERIFY(other.Frame.ScrollBar1->isEnabled() == false); // 30 s fit the window
+    // The averages are not recomputed: the fields keep their reset texts.
+    QCOMPARE(other.Frame.edIn->text(), QStringLiteral("0.00"));
+    // Opening is offered only while stopped.
+    other.Frame.SetStatStatus(stPlay);
+    QVERIFY(!other.Frame.OpenFile(path).Loaded);
+    QCOMPARE(other.Frame.Recording().Count(), size_t(0));
+}
+
+void TestFrameStat::hostileFilesChangeNothing_data() {
+    TStatRecording good;
+    for (int i = 0; i < 2; ++i)
+        good.AddRecord(TCurrentParams{}, kT0 + i * kOneSecondDays);
+    const QByteArray two = EncodeStatRecords(good.Samples());
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("length 65") << two.left(65);
+    QTest::newRow("NaN time") << PutDouble(two, 64, std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("huge time") << PutDouble(two, 0, 1e300);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestFrameStat::hostileFilesChangeNothing() {
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    TRig rig;
+    rig.Frame.SetStatStatus(stPlay);
+    rig.Feed(20, 512, 50, 1000, 2);
+    rig.Frame.SetStatStatus(stStop);
+    rig.Show();
+    rig.DoubleClick(kT0 + 3.5 * kOneSecondDays);
+    rig.DoubleClick(kT0 + 9.5 * kOneSecondDays);
+    const QByteArray before = EncodeStatRecords(rig.Frame.Recording().Samples());
+    const TTimeWindow window = rig.Frame.Window();
+    const QString average = rig.Frame.edIn->text();
+
+    const TStatOpenResult result = rig.Frame.OpenFile(WriteFile(dir, "bad.sts", data));
+    QVERIFY(!result.Loaded);
+    QCOMPARE(result.Ok(), data.isEmpty());
+    QCOMPARE(EncodeStatRecords(rig.Frame.Recording().Samples()), before);
+    QCOMPARE(rig.Frame.ChartStat->graph(ssIn)->dataCount(), 20);
+    QCOMPARE(rig.Frame.Window().Min, window.Min);
+    QCOMPARE(rig.Frame.Window().Max, window.Max);
+    QVERIFY(rig.Frame.MarkerShown(0) && rig.Frame.MarkerShown(1));
+    QCOMPARE(rig.Frame.edIn->text(), average);
+    QCOMPARE(rig.Frame.edBegin->text(), QStringLiteral("12:00:03"));
+}
+
+void TestFrameStat::axisLabelsAsDrawnUnderACommaLocale() {
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    TRig rig;
+    rig.Show();
+    QCustomPlot* chart = rig.Frame.ChartStat;
+    const QVector<QString> left = chart->yAxis->tickVectorLabels();
+    const QVector<QString> right = chart->yAxis2->tickVectorLabels();
+    QVERIFY2(left.contains("0, % / RPM") && left.contains("50 / 3500") && left.contains("100 / 7000"),
+             qPrintable(QStringList(left.begin(), left.end()).join('|')));
+    QVERIFY2(right.contains(QString::fromUtf8("0, В")) && right.contains("2,50") && right.contains("5,00"),
+             qPrintable(QStringList(right.begin(), right.end()).join('|')));
+    QCOMPARE(chart->yAxis->tickVector().size(), 21);
+    // 0 and 100 at 1 % and 99 % of the height.
+    const QRect plot = chart->axisRect()->rect();
+    QVERIFY(std::abs(chart->yAxis->coordToPixel(0) - (plot.bottom() - 0.01 * plot.height())) < 1.5);
+    QVERIFY(std::abs(chart->yAxis->coordToPixel(100) - (plot.top() + 0.01 * plot.height())) < 1.5);
+    // Time labels "HH:mm:ss" at least 70 px apart over a window of one minute.
+    const QVector<double> ticks = chart->xAxis->tickVector();
+    QVERIFY(ticks.size() >= 2);
+    QVERIFY(std::abs(rig.Frame.Window().Max - rig.Frame.Window().Min - kOneMinuteDays) < 1e-9);
+    QVERIFY(chart->xAxis->coordToPixel(ticks[1]) - chart->xAxis->coordToPixel(ticks[0]) >= 70);
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$")
+                .match(chart->xAxis->tickVectorLabels().first())
+                .hasMatch());
+}
+
+void TestFrameStat::hiddenPageIsNotReplotted() {
+    TRig rig;
+    rig.Show();
+    rig.Frame.SetStatStatus(stPlay);
+    QSignalSpy replots(rig.Frame.ChartStat, &QCustomPlot::afterReplot);
+    rig.Feed(5, 512);
+    QTRY_VERIFY(replots.count() >= 1);
+    QVERIFY(replots.count() < 5); // queued: several samples, few replots
+    rig.Frame.hide();
+    replots.clear();
+    rig.Feed(5, 512);
+    QTest::qWait(50);
+    QCOMPARE(replots.count(), 0);
+    rig.Frame.show();
+    QTRY_VERIFY(replots.count() >= 1);
+}
+
+void TestFrameStat::checkBoxHidesItsSeries() {
+    TRig rig;
+    QCheckBox* rpm = rig.Frame.FChecks[ssRPM];
+    QCOMPARE(rpm->text(), QString::fromUtf8("Обороты"));
+    QVERIFY(rpm->isChecked());
+    rpm->setChecked(false);
+    QVERIFY(!rig.Frame.ChartStat->graph(ssRPM)->visible());
+    QVERIFY(rig.Frame.ChartStat->graph(ssIn)->visible());
+    rpm->setChecked(true);
+    QVERIFY(rig.Frame.ChartStat->graph(ssRPM)->visible());
+}
+
+QTEST_MAIN(TestFrameStat)
+#include "test_frame_stat.moc"

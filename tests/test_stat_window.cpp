@@ -1,0 +1,124 @@
+// The recorder page in the main window against the simulated device: its tab and bar, the
+// polling interval while recording, samples from the live polls, and the save and open
+// commands with their outcomes.
+#include "AppPaths.h"
+#include "FrameStat.h"
+#include "MainWindow.h"
+#include "SimHost.h"
+#include "StatFile.h"
+#include "UiServices.h"
+
+#include <QLabel>
+#include <QAction>
+#include <QFile>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+// Answers the file dialogs with prepared paths and records the boxes.
+class TFileUi : public TUiServices {
+public:
+    QStringList Shown;
+    QString SavePath;
+    QString OpenPath;
+    QString ProposedPath;
+    void Information(QWidget*, const QString&, const QString& AText) override { Shown << AText; }
+    void Critical(QWidget*, const QString&, const QString& AText) override { Shown << AText; }
+    bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon) override {
+        Shown << AText;
+        return true;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return OpenPath;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString& APath, const QString&, const QString&) override {
+        ProposedPath = APath;
+        return SavePath;
+    }
+};
+} // namespace
+
+class TestStatWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void recordSaveAndOpenAgainstTheDevice();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TestStatWindow::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", FDir.filePath("runtime").toLocal8Bit());
+    QDir().mkpath(FDir.filePath("runtime"));
+    SetDataDirOverride(FDir.filePath("data"));
+}
+
+void TestStatWindow::recordSaveAndOpenAgainstTheDevice() {
+    TSimHost host;
+    QVERIFY(host.Start());
+    QVERIFY(host.Register());
+    TFileUi ui;
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath("window.ini");
+    options.Ui = &ui;
+    {
+        QSettings ini(options.PreferencesFile, QSettings::IniFormat);
+        ini.setValue("fmMain/mnuReadPerSec.Value", 3);
+    }
+    TfmMain window(options);
+    window.show();
+    TfrStat* stat = window.StatFrame();
+    QWidget* page = stat->parentWidget();
+    QVERIFY(!window.StatBar()->isVisible());
+    window.Pages()->setCurrentWidget(page);
+    QVERIFY(window.StatBar()->isVisible());
+    QVERIFY(!window.SettingsBar()->isVisible());
+    QCOMPARE(window.StatBar()->actions().size(), 5);
+    QCOMPARE(window.Connection().PollInterval(), 333);
+
+    stat->acPlay->trigger();
+    QCOMPARE(window.Connection().PollInterval(), 200);
+    QTRY_VERIFY_WITH_TIMEOUT(stat->Recording().Count() >= 4, 8000);
+    stat->acPause->trigger();
+    stat->acStop->trigger();
+    QCOMPARE(window.Connection().PollInterval(), 333);
+    const size_t count = stat->Recording().Count();
+
+    ui.SavePath = FDir.filePath("data/Stat/run.sts"); // the dialog adds the default suffix
+    window.SaveStatCommand();
+    QVERIFY(ui.ProposedPath.endsWith(stat->ProposedFileName()));
+    QVERIFY(ui.ProposedPath.contains("/Stat/"));
+    const QString saved = ui.SavePath;
+    QCOMPARE(QFileInfo(saved).size(), qint64(count * kStatRecordSize));
+    QVERIFY(window.OutcomePanel()->text().contains("run.sts"));
+
+    // A hostile file: one box, the recording stays.
+    QFile bad(FDir.filePath("bad.sts"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(65, '\0'));
+    bad.close();
+    ui.OpenPath = bad.fileName();
+    window.OpenStatCommand();
+    QCOMPARE(ui.Shown.size(), 1);
+    QCOMPARE(stat->Recording().Count(), count);
+
+    // Play empties the recording; opening the saved file brings it back.
+    stat->acPlay->trigger();
+    stat->acStop->trigger();
+    ui.OpenPath = saved;
+    window.OpenStatCommand();
+    QCOMPARE(stat->Recording().Count(), count);
+    QCOMPARE(QFileInfo(saved).size(), qint64(EncodeStatRecords(stat->Recording().Samples()).size()));
+    QVERIFY(window.OutcomePanel()->text().contains(QString::number(count)));
+    window.close();
+}
+
+QTEST_MAIN(TestStatWindow)
+#include "test_stat_window.moc"
