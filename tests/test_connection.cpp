@@ -340,7 +340,10 @@ void TestConnection::portGoneMidExchangeIsReportedAtOnce() {
     connection.Begin();
     QTRY_VERIFY(connection.Scenario().Transmission());
     QTest::qWait(200); // the request is on the line, its reply far off
+    // Only what follows the unplug counts, and an exchange must be under way when it comes.
+    QTRY_VERIFY(connection.Scenario().Transmission());
     status.clear();
+    finished.clear();
     QElapsedTimer clock;
     clock.start();
     host->Unplug();
