@@ -110,23 +110,23 @@ TfmMain::~TfmMain() {
 // ---- building the window ------------------------------------------------------------------
 
 void TfmMain::CreateMenus() {
-    QMenu* mnuEdit = menuBar()->addMenu(QString::fromUtf8("Обмен"));
-    QMenu* mnuCOMParam = mnuEdit->addMenu(QString::fromUtf8("Параметры обмена"));
+    QMenu* mnuEdit = menuBar()->addMenu(tr("Обмен"));
+    QMenu* mnuCOMParam = mnuEdit->addMenu(tr("Параметры обмена"));
 
     mnuComPort = new QComboBox(this);
     mnuComPort->setObjectName("mnuComPort");
-    mnuComPort->setToolTip(QString::fromUtf8("COM Порт"));
+    mnuComPort->setToolTip(tr("COM Порт"));
     mnuComPort->setMinimumWidth(100);
     mnuComPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     mnuComPort->addItems({"COM1", "COM2", "COM3", "COM4"});
-    MenuControl(mnuCOMParam, QString::fromUtf8("COM Порт"), mnuComPort);
+    MenuControl(mnuCOMParam, tr("COM Порт"), mnuComPort);
     connect(mnuComPort, &QComboBox::activated, this, [this] {
         // The port chosen is the port used, unless a search decides.
         if (!FConnection->Searching())
             ApplyPortSettings();
     });
 
-    mnuAutoDetect = mnuCOMParam->addAction(QString::fromUtf8("Автоопределение порта"));
+    mnuAutoDetect = mnuCOMParam->addAction(tr("Автоопределение порта"));
     mnuAutoDetect->setObjectName("mnuAutoDetect");
     mnuAutoDetect->setCheckable(true);
     mnuAutoDetect->setChecked(true);
@@ -149,15 +149,15 @@ void TfmMain::CreateMenus() {
     mnuReadPerSec->setValue(TDeviceConnection::kDefaultReadsPerSecond);
     mnuReadPerSec->hide();
 
-    QMenu* mnuHelp = new QMenu(QString::fromUtf8("Справка"), this);
-    mnuHelp->addAction(QString::fromUtf8("О программе"));
+    QMenu* mnuHelp = new QMenu(tr("Справка"), this);
+    mnuHelp->addAction(tr("О программе"));
     auto* helpBar = new QMenuBar(menuBar());
     helpBar->addMenu(mnuHelp);
     menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
 }
 
 void TfmMain::CreateDock() {
-    FDock = new QDockWidget(QString::fromUtf8("Текущие параметры"), this);
+    FDock = new QDockWidget(tr("Текущие параметры"), this);
     FDock->setObjectName("dpCurrentParams");
     FDock->setAllowedAreas(Qt::LeftDockWidgetArea);
     FDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable |
@@ -182,21 +182,21 @@ void TfmMain::CreatePages() {
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     frSettings1 = new TfrSettings(&FConfiguration->ConfigDataSource(), tsSettings);
     settingsLayout->addWidget(frSettings1);
-    pcPages->addTab(tsSettings, QString::fromUtf8("Установки"));
+    pcPages->addTab(tsSettings, tr("Установки"));
 
     // The editor pages of the four kinds; the kind decides which tabs are shown.
     const std::array<std::pair<const char*, const char*>, kKindPageCount> pages{{
-        {"tsGrid", "Черновик"},
-        {"ts3DChart", "3D Интерполяция"},
-        {"tsConfig", "Загружаемый график 3D"},
-        {"tsSaveChart1D", "Загружаемый график 1D"},
-        {"tsSaveChart2DYelow", "Загружаемый график 2D Желтый"},
-        {"tsSaveChart2DRound", "Загружаемый график 2D Обороты"},
+        {"tsGrid", QT_TR_NOOP("Черновик")},
+        {"ts3DChart", QT_TR_NOOP("3D Интерполяция")},
+        {"tsConfig", QT_TR_NOOP("Загружаемый график 3D")},
+        {"tsSaveChart1D", QT_TR_NOOP("Загружаемый график 1D")},
+        {"tsSaveChart2DYelow", QT_TR_NOOP("Загружаемый график 2D Желтый")},
+        {"tsSaveChart2DRound", QT_TR_NOOP("Загружаемый график 2D Обороты")},
     }};
     for (size_t i = 0; i < pages.size(); ++i) {
         auto* page = new QWidget;
         page->setObjectName(pages[i].first);
-        pcPages->addTab(page, QString::fromUtf8(pages[i].second));
+        pcPages->addTab(page, tr(pages[i].second));
         FKindPages[i] = page;
     }
     setCentralWidget(pcPages);
@@ -204,43 +204,43 @@ void TfmMain::CreatePages() {
 }
 
 void TfmMain::CreateToolBars() {
-    barProject = addToolBar(QString::fromUtf8("Проект"));
+    barProject = addToolBar(tr("Проект"));
     barProject->setObjectName("BarMngBar2");
     barProject->setMovable(false);
     QAction* acSaveConfig =
-        barProject->addAction(QString::fromUtf8("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
+        barProject->addAction(tr("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
     acSaveConfig->setObjectName("acSaveConfig");
     QAction* acOpenConfiguration =
-        barProject->addAction(QString::fromUtf8("Открыть проект"), this, &TfmMain::OpenProjectCommand);
+        barProject->addAction(tr("Открыть проект"), this, &TfmMain::OpenProjectCommand);
     acOpenConfiguration->setObjectName("acOpenConfiguration");
 
-    barSettings = addToolBar(QString::fromUtf8("Установки"));
+    barSettings = addToolBar(tr("Установки"));
     barSettings->setObjectName("barSettings");
     barSettings->setMovable(false);
-    barSettings->addAction(QString::fromUtf8("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
+    barSettings->addAction(tr("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
         ->setObjectName("mnuWriteSettings");
-    barSettings->addAction(QString::fromUtf8("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
+    barSettings->addAction(tr("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
         ->setObjectName("mnuReadSettings");
 
-    barConfig = addToolBar(QString::fromUtf8("Конфигурация"));
+    barConfig = addToolBar(tr("Конфигурация"));
     barConfig->setObjectName("barConfig");
     barConfig->setMovable(false);
-    barConfig->addAction(QString::fromUtf8("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
+    barConfig->addAction(tr("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
         ->setObjectName("mnuCopyConfToTable");
 
-    barTable = addToolBar(QString::fromUtf8("Таблица"));
+    barTable = addToolBar(tr("Таблица"));
     barTable->setObjectName("barTable");
     barTable->setMovable(false);
-    barTable->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand)
+    barTable->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand)
         ->setObjectName("mnuNewTable");
 
     // Reached by their short-cuts only.
-    auto* acSaveCurrentTable = new QAction(QString::fromUtf8("Сохранить таблицу"), this);
+    auto* acSaveCurrentTable = new QAction(tr("Сохранить таблицу"), this);
     acSaveCurrentTable->setObjectName("acSaveCurrentTable");
     acSaveCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(acSaveCurrentTable, &QAction::triggered, this, &TfmMain::SaveTableCommand);
     addAction(acSaveCurrentTable);
-    auto* acLoadCurrentTable = new QAction(QString::fromUtf8("Загрузить таблицу"), this);
+    auto* acLoadCurrentTable = new QAction(tr("Загрузить таблицу"), this);
     acLoadCurrentTable->setObjectName("acLoadCurrentTable");
     acLoadCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(acLoadCurrentTable, &QAction::triggered, this, &TfmMain::LoadTableCommand);
@@ -249,13 +249,13 @@ void TfmMain::CreateToolBars() {
     // The kind actions: one radio group, run by the settings grid and by reads.
     FKindGroup = new QActionGroup(this);
     const std::array<std::pair<const char*, const char*>, kChartKindCount> kinds{{
-        {"ac1D", "      1D      "},
-        {"ac2DYelow", "2D Желтый"},
-        {"ac2DRound", "2D Обороты"},
-        {"ac3D", "      3D      "},
+        {"ac1D", QT_TR_NOOP("      1D      ")},
+        {"ac2DYelow", QT_TR_NOOP("2D Желтый")},
+        {"ac2DRound", QT_TR_NOOP("2D Обороты")},
+        {"ac3D", QT_TR_NOOP("      3D      ")},
     }};
     for (int k = 0; k < kChartKindCount; ++k) {
-        QAction* action = FKindGroup->addAction(QString::fromUtf8(kinds[size_t(k)].second));
+        QAction* action = FKindGroup->addAction(tr(kinds[size_t(k)].second));
         action->setObjectName(kinds[size_t(k)].first);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, k] { FConfiguration->SetChartKind(k); });
@@ -348,7 +348,7 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 void TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
     const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить проект"), folder, kProjectFilter), "bin");
+        FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter), "bin");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -359,7 +359,7 @@ void TfmMain::SaveProjectCommand() {
 
 void TfmMain::OpenProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path = FUi->OpenFileName(this, QString::fromUtf8("Открыть проект"), folder, kProjectFilter);
+    const QString path = FUi->OpenFileName(this, tr("Открыть проект"), folder, kProjectFilter);
     if (path.isEmpty())
         return;
     const TModelResult result = OpenProjectFile(*FConfiguration, path);
@@ -371,14 +371,14 @@ void TfmMain::OpenProjectCommand() {
 void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
     const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter), "val");
+        FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter), "val");
     if (!path.isEmpty())
         ShowResult(SaveTableFile(FConfiguration->Draft(), path));
 }
 
 void TfmMain::LoadTableCommand() {
     const QString path =
-        FUi->OpenFileName(this, QString::fromUtf8("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+        FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (!path.isEmpty())
         ShowResult(LoadTableFile(FConfiguration->Draft(), path));
 }
