@@ -1,10 +1,13 @@
 #include "MainWindow.h"
 
+#include "ActionIcon.h"
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "LanguageSwitch.h"
 #include "LiveParamsPanel.h"
 #include "Preferences.h"
+#include "SchemaPage.h"
 #include "Scramble.h"
 #include "SettingsFrame.h"
 #include "StatusText.h"
@@ -66,6 +69,9 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
         FUi = FOwnUi.get();
     }
     FPreferences = std::make_unique<TPreferences>(AOptions.PreferencesFile);
+    // The language is chosen before any text of the window is made.
+    FLanguage = new TLanguageSwitch(FPreferences.get(), this);
+    FLanguage->ApplyAtStart();
     // Shared key material of the device may be replaced from the preferences.
     TScrambleKey key = ActiveScrambleKey();
     if (LoadScrambleKey(FPreferences->Settings(), &key))
@@ -80,10 +86,12 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
 
     resize(891, 497);
     CreateMenus();
+    FLanguage->AddMenu(menuBar());
     CreateDock();
     CreatePages();
     CreateToolBars();
     CreateStatusBar();
+    ApplyCommandIcons(this);
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
     if (!ports.isEmpty())
@@ -199,6 +207,8 @@ void TfmMain::CreatePages() {
         pcPages->addTab(page, tr(pages[i].second));
         FKindPages[i] = page;
     }
+    tsSchema = new TSchemaPage;
+    pcPages->addTab(tsSchema, tr("Схема"));
     setCentralWidget(pcPages);
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::ShowPageBars);
 }
@@ -207,8 +217,7 @@ void TfmMain::CreateToolBars() {
     barProject = addToolBar(tr("Проект"));
     barProject->setObjectName("BarMngBar2");
     barProject->setMovable(false);
-    QAction* acSaveConfig =
-        barProject->addAction(tr("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
+    QAction* acSaveConfig = barProject->addAction(tr("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
     acSaveConfig->setObjectName("acSaveConfig");
     QAction* acOpenConfiguration =
         barProject->addAction(tr("Открыть проект"), this, &TfmMain::OpenProjectCommand);
@@ -266,6 +275,13 @@ void TfmMain::CreateToolBars() {
 
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
+    if (page != nullptr && page == tsSchema) {
+        // The diagram has no commands: every page bar goes, only the menu and "Проект" stay.
+        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (bar != barProject)
+                bar->hide();
+        return;
+    }
     const bool settingsBar = page == tsSettings || page == KindPage(kpConfig) ||
                              page == KindPage(kpSaveChart1D) || page == KindPage(kpSaveChart2DYelow) ||
                              page == KindPage(kpSaveChart2DRound);
@@ -347,8 +363,8 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 
 void TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter), "bin");
+    const QString path =
+        WithDefaultSuffix(FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter), "bin");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -370,15 +386,14 @@ void TfmMain::OpenProjectCommand() {
 
 void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
-    const QString path = WithDefaultSuffix(
-        FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter), "val");
+    const QString path =
+        WithDefaultSuffix(FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter), "val");
     if (!path.isEmpty())
         ShowResult(SaveTableFile(FConfiguration->Draft(), path));
 }
 
 void TfmMain::LoadTableCommand() {
-    const QString path =
-        FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+    const QString path = FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (!path.isEmpty())
         ShowResult(LoadTableFile(FConfiguration->Draft(), path));
 }

@@ -21,7 +21,9 @@ class QDockWidget;
 class QLabel;
 class QSpinBox;
 class QTabWidget;
+class TLanguageSwitch;
 class TLiveParamsPanel;
+class TSchemaPage;
 class TPreferences;
 class TStatusText;
 class TUiServices;
@@ -65,6 +67,8 @@ public:
     QTabWidget* Pages() const { return pcPages; }
     bool DebugLog() const { return FDebug; }
     QString Version() const { return FVersion; }
+    TLanguageSwitch* LanguageSwitch() const { return FLanguage; }
+    TSchemaPage* SchemaPage() const { return tsSchema; }
 
     static const QStringList kBaudRates;
 
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<TUiServices> FOwnUi;
     TUiServices* FUi = nullptr;
     std::unique_ptr<TPreferences> FPreferences;
+    TLanguageSwitch* FLanguage = nullptr;
     std::unique_ptr<TConfiguration> FConfiguration;
     std::unique_ptr<TDeviceConnection> FConnection;
     TModelResult FStartupResult;
@@ -117,6 +122,7 @@ private:
     QWidget* tsSettings = nullptr;
     TfrSettings* frSettings1 = nullptr;
     std::array<QWidget*, kKindPageCount> FKindPages{};
+    TSchemaPage* tsSchema = nullptr;
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;

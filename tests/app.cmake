@@ -3,3 +3,7 @@ tarvel_add_test(test_dictionary SOURCES test_dictionary.cpp LIBS tarvel_text tar
 tarvel_add_test(test_language_module SOURCES test_language_module.cpp LIBS tarvel_text)
 tarvel_add_test(test_main_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_config SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_config.cpp LIBS tarvel_gui tarvel_sim)
+# The language switch, the wiring diagram, the command icons and their places in the window.
+tarvel_add_test(test_app_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_app_shell.cpp LIBS tarvel_gui tarvel_sim)
+target_compile_definitions(test_app_shell PRIVATE TARVEL_TEST_LANGUAGE_MODULE="${TARVEL_LANGUAGE_MODULE}")
+add_dependencies(test_app_shell tarvel_language_module)

@@ -28,14 +28,30 @@ void TestLanguageModule::ModuleName_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("abbreviation");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("windows program") << "C:/Tools/tarvel.exe" << "ENU" << "tarvel.ENU";
-    QTest::newRow("two letters") << "C:/Tools/tarvel.exe" << "EN" << "tarvel.EN";
-    QTest::newRow("no extension") << "/usr/bin/tarvel" << "ENU" << "tarvel.ENU";
-    QTest::newRow("dotted folder, no extension") << "/opt/tarvel.1.0/bin/tarvel" << "ENU" << "tarvel.ENU";
-    QTest::newRow("dotted folder and extension") << "/home/a.b/tarvel.exe" << "ENU" << "tarvel.ENU";
-    QTest::newRow("two dots in the name") << "/x/tarvel.setup.exe" << "ENU" << "tarvel.setup.ENU";
-    QTest::newRow("hidden name") << "/x/.tarvel" << "ENU" << ".tarvel.ENU";
-    QTest::newRow("no file name") << "" << "ENU" << "";
+    QTest::newRow("windows program") << "C:/Tools/tarvel.exe"
+                                     << "ENU"
+                                     << "tarvel.ENU";
+    QTest::newRow("two letters") << "C:/Tools/tarvel.exe"
+                                 << "EN"
+                                 << "tarvel.EN";
+    QTest::newRow("no extension") << "/usr/bin/tarvel"
+                                  << "ENU"
+                                  << "tarvel.ENU";
+    QTest::newRow("dotted folder, no extension") << "/opt/tarvel.1.0/bin/tarvel"
+                                                 << "ENU"
+                                                 << "tarvel.ENU";
+    QTest::newRow("dotted folder and extension") << "/home/a.b/tarvel.exe"
+                                                 << "ENU"
+                                                 << "tarvel.ENU";
+    QTest::newRow("two dots in the name") << "/x/tarvel.setup.exe"
+                                          << "ENU"
+                                          << "tarvel.setup.ENU";
+    QTest::newRow("hidden name") << "/x/.tarvel"
+                                 << "ENU"
+                                 << ".tarvel.ENU";
+    QTest::newRow("no file name") << ""
+                                  << "ENU"
+                                  << "";
 }
 
 void TestLanguageModule::ModuleName() {
@@ -57,13 +73,15 @@ void TestLanguageModule::Lookup_data() {
         << "bin/tarvel" << QStringList{"bin/tarvel.EN", "bin/tarvel.ENU"} << "bin/tarvel.ENU";
     QTest::newRow("only EN") << "bin/tarvel" << QStringList{"bin/tarvel.EN"} << "bin/tarvel.EN";
     QTest::newRow("windows name") << "bin/tarvel.exe" << QStringList{"bin/tarvel.ENU"} << "bin/tarvel.ENU";
-    QTest::newRow("dotted folder")
-        << "my.tools/tarvel" << QStringList{"my.tools/tarvel.ENU"} << "my.tools/tarvel.ENU";
+    QTest::newRow("dotted folder") << "my.tools/tarvel" << QStringList{"my.tools/tarvel.ENU"}
+                                   << "my.tools/tarvel.ENU";
     // The path's last dot is in the folder name: nothing named after it counts.
     QTest::newRow("dotted folder, module named by the path's last dot")
         << "my.tools/tarvel" << QStringList{"my.ENU", "my.tools/my.ENU"} << "";
-    QTest::newRow("other program's module ignored") << "bin/tarvel" << QStringList{"bin/tarvel-cli.ENU"} << "";
-    QTest::newRow("a folder of that name is no module") << "bin/tarvel" << QStringList{"bin/tarvel.ENU/x"} << "";
+    QTest::newRow("other program's module ignored")
+        << "bin/tarvel" << QStringList{"bin/tarvel-cli.ENU"} << "";
+    QTest::newRow("a folder of that name is no module")
+        << "bin/tarvel" << QStringList{"bin/tarvel.ENU/x"} << "";
     QTest::newRow("installed: data folder")
         << "bin/tarvel" << QStringList{"share/tarvel/tarvel.ENU"} << "share/tarvel/tarvel.ENU";
     QTest::newRow("beside the program before the data folder")
@@ -85,10 +103,10 @@ void TestLanguageModule::Lookup() {
 }
 
 void TestLanguageModule::DataFolderOfAnInstalledProgram() {
-    const QStringList dirs = LanguageDataDirs("/opt/x.y/bin/tarvel");
+    QStringList dirs = LanguageDataDirs("/opt/x.y/bin/tarvel");
     QVERIFY(!dirs.isEmpty());
     QCOMPARE(dirs.first(), QString("/opt/x.y/share/tarvel"));
-    QCOMPARE(dirs.removeDuplicates(), 0);
+    QCOMPARE(dirs.removeDuplicates(), qsizetype(0));
     for (const QString& d : dirs)
         QVERIFY2(d.endsWith("/tarvel"), qPrintable(d));
 }
