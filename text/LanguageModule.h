@@ -22,8 +22,9 @@ QString LanguageModuleName(const QString& AProgramPath, const QString& AAbbrevia
 
 // Every path looked at, in order: in the program's folder and then in each of ADataDirs, the
 // full abbreviation first and then its first two letters.
-QStringList LanguageModuleCandidates(const QString& AProgramPath, const QStringList& ADataDirs,
-                                     const QString& AAbbreviation = QString::fromLatin1(kEnglishModuleSuffix));
+QStringList
+LanguageModuleCandidates(const QString& AProgramPath, const QStringList& ADataDirs,
+                         const QString& AAbbreviation = QString::fromLatin1(kEnglishModuleSuffix));
 
 // The first candidate that is an existing file; empty when there is none.
 QString FindLanguageModule(const QString& AProgramPath, const QStringList& ADataDirs,
