@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "CliManual.h"
+
 #include <QStringEncoder>
 
 namespace {
@@ -204,25 +206,5 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
 }
 
 QString CliUsage() {
-    return QStringLiteral(
-        "tarvel-cli [global options] COMMAND [command options]\n"
-        "  -p, --port NAME    system name or device path; without it the port search finds the device\n"
-        "  -b, --baud N       9600 14400 19200 38400 57600 115200; default 57600\n"
-        "  -t, --timeout S    reply time-out in whole seconds, 1..10; default 3\n"
-        "      --password PW  at most 8 characters; default empty\n"
-        "      --log FILE     exchange log (password bytes masked)\n"
-        "      --lang ru|en   language of messages; default ru\n"
-        "  ports                                 serial ports, one per line, in search order\n"
-        "  find [--ports P1,P2,...] [--within S] probe those ports (default all) in parallel;\n"
-        "                                        print the first that answers; exit 1 after S seconds "
-        "(default 10)\n"
-        "  params [-n N] [--format text|csv|json]\n"
-        "                                        N polls (default 1) at 5 per second, one line per sample\n"
-        "  read -o FILE                          settings read; save as a project file\n"
-        "  write FILE                            write the configuration of a project file to the device\n"
-        "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
-        "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
-        "  settime                               send the computer's local date and time\n"
-        "  flash FILE                            write a device program (1..65535 bytes) through the loader\n"
-        "Exit status: 0 success; 1 the device failed; 2 bad usage or an unreadable or invalid input file.\n");
+    return CliManual();
 }

@@ -7,3 +7,9 @@ tarvel_add_test(test_window_config SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window
 tarvel_add_test(test_app_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_app_shell.cpp LIBS tarvel_gui tarvel_sim)
 target_compile_definitions(test_app_shell PRIVATE TARVEL_TEST_LANGUAGE_MODULE="${TARVEL_LANGUAGE_MODULE}")
 add_dependencies(test_app_shell tarvel_language_module)
+# The installed tree: programs, language module, desktop entry, metainfo, icon, manual-page help.
+tarvel_add_test(test_install_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_install_tree.cpp LIBS tarvel_text
+    Qt6::Gui)
+target_compile_definitions(test_install_tree PRIVATE
+    TARVEL_CMAKE_COMMAND="${CMAKE_COMMAND}" TARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(test_install_tree tarvel tarvel-cli tarvel-sim tarvel_language_module)
