@@ -63,6 +63,10 @@ QIcon ActionIcon(const QString& AThemeName, const QString& AFallback) {
     return QIcon::fromTheme(AThemeName, fallback);
 }
 
+QIcon AppIcon() {
+    return ActionIcon(QStringLiteral("org.tarvel.Tarvel"), QStringLiteral("tarvel"));
+}
+
 QIcon CommandIcon(const QString& AObjectName) {
     const auto it = CommandIcons().constFind(AObjectName);
     if (it == CommandIcons().constEnd())

@@ -36,6 +36,9 @@ class QWidget;
 // built-in drawing ("write-device") or a resource or file path (":/x.svg").
 QIcon ActionIcon(const QString& AThemeName, const QString& AFallback);
 
+// The program's own icon: the installed one from the theme, else the built-in copy.
+QIcon AppIcon();
+
 // The icon of the command with that object name (table above); a null icon for others.
 QIcon CommandIcon(const QString& AObjectName);
 

@@ -1,4 +1,5 @@
 // tarvel: the configuration and diagnostic tool of the Tarvel device.
+#include "ActionIcon.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -7,6 +8,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
+    // Ties the window to its desktop entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvel.Tarvel"));
+    QApplication::setWindowIcon(AppIcon());
     TMainWindowOptions options;
     options.Arguments = app.arguments().mid(1);
     TfmMain window(options);

@@ -252,6 +252,7 @@ void TestAppShell::commandIconsAreDrawn() {
     // A theme name the desktop lacks falls back to the drawing.
     QVERIFY(!ActionIcon("no-such-icon-in-any-theme", "undo").pixmap(16, 16).isNull());
     QVERIFY(ActionIcon({}, {}).isNull());
+    QVERIFY(!AppIcon().pixmap(48, 48).isNull());
 }
 
 void TestAppShell::windowHostsSchemaLastWithoutBars() {

@@ -26,7 +26,8 @@ TRun Run(const QString& AProgram, const QStringList& AArguments) {
     if (!process.waitForFinished(120000))
         return run;
     run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+    run.Out = QString::fromUtf8(process.readAllStandardOutput()) +
+              QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 } // namespace
@@ -59,7 +60,8 @@ void TestInstallTree::programsAndFilesInTheirPlaces() {
         QVERIFY2(QFileInfo(Path(program)).isExecutable(), program);
     for (const QString& file :
          {QStringLiteral("share/tarvel/tarvel.ENU"), "share/applications/" + kAppId + ".desktop",
-          "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"})
+          "share/metainfo/" + kAppId + ".metainfo.xml",
+          "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"})
         QVERIFY2(QFileInfo(Path(file)).isFile(), qPrintable(file));
     // Nothing but programs beside the programs.
     QCOMPARE(QDir(Path("bin")).entryList(QDir::Files).size(), 3);
@@ -106,16 +108,28 @@ void TestInstallTree::helpIsAManualPage_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("tarvel-sim") << "bin/tarvel-sim"
-                                << QStringList{"--baud N", "--latency MS", "--password PW", "--kind K",
-                                               "--devices N", "--key FILE", "--no-register", "--drop CODE",
-                                               "--unplug-after N", "--replug-after MS"};
+                                << QStringList{"--baud N",         "--latency MS", "--password PW",
+                                               "--kind K",         "--devices N",  "--key FILE",
+                                               "--no-register",    "--drop CODE",  "--unplug-after N",
+                                               "--replug-after MS"};
     QTest::newRow("tarvel-cli") << "bin/tarvel-cli"
-                                << QStringList{"--port NAME", "--timeout S", "--key-file FILE", "ports", "find",
-                                               "params", "read -o FILE", "write FILE [--verify]",
-                                               "scope --base 0.25|1|5 -o FILE", "journal read",
-                                               "settime", "flash FILE", "--backup FILE.bin", "--each",
+                                << QStringList{"--port NAME",
+                                               "--timeout S",
+                                               "--key-file FILE",
+                                               "ports",
+                                               "find",
+                                               "params",
+                                               "read -o FILE",
+                                               "write FILE [--verify]",
+                                               "scope --base 0.25|1|5 -o FILE",
+                                               "journal read",
+                                               "settime",
+                                               "flash FILE",
+                                               "--backup FILE.bin",
+                                               "--each",
                                                "table export FILE -o OUT.csv",
-                                               "table import IN.csv -o OUT.val", "stats FILE.sts -o OUT.csv"};
+                                               "table import IN.csv -o OUT.val",
+                                               "stats FILE.sts -o OUT.csv"};
 }
 
 void TestInstallTree::helpIsAManualPage() {
