@@ -50,7 +50,9 @@ QWidgetAction* MenuControl(QMenu* AMenu, const QString& ACaption, QWidget* ACont
     auto* holder = new QWidget(AMenu);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(new QLabel(ACaption, holder));
+    auto* label = new QLabel(ACaption, holder);
+    label->setObjectName(AControl->objectName() + QStringLiteral("Label"));
+    layout->addWidget(label);
     layout->addWidget(AControl);
     auto* action = new QWidgetAction(AMenu);
     action->setDefaultWidget(holder);
@@ -87,6 +89,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     resize(891, 497);
     CreateMenus();
     FLanguage->AddMenu(menuBar());
+    connect(FLanguage, &TLanguageSwitch::LanguageChanged, this, &TfmMain::RetranslateUi);
     CreateDock();
     CreatePages();
     CreateToolBars();
@@ -120,6 +123,8 @@ TfmMain::~TfmMain() {
 void TfmMain::CreateMenus() {
     QMenu* mnuEdit = menuBar()->addMenu(tr("Обмен"));
     QMenu* mnuCOMParam = mnuEdit->addMenu(tr("Параметры обмена"));
+    mnuEdit->setObjectName("mnuEdit");
+    mnuCOMParam->setObjectName("mnuCOMParam");
 
     mnuComPort = new QComboBox(this);
     mnuComPort->setObjectName("mnuComPort");
@@ -158,7 +163,8 @@ void TfmMain::CreateMenus() {
     mnuReadPerSec->hide();
 
     QMenu* mnuHelp = new QMenu(tr("Справка"), this);
-    mnuHelp->addAction(tr("О программе"));
+    mnuHelp->setObjectName("mnuHelp");
+    mnuHelp->addAction(tr("О программе"))->setObjectName("mnuAbout");
     auto* helpBar = new QMenuBar(menuBar());
     helpBar->addMenu(mnuHelp);
     menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);

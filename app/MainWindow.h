@@ -75,8 +75,11 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    // Sets every window text again in the current language (MainWindowTexts.cpp).
+    void RetranslateUi();
     void CreateMenus();
     void CreateDock();
     void CreatePages();

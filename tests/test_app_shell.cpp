@@ -9,6 +9,7 @@
 #include "SchemaPage.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TLangValue)
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void schemaKeepsItsProportions();
     void commandIconsAreDrawn();
     void windowHostsSchemaLastWithoutBars();
+    void windowTextsFollowTheLanguage();
 
 private:
     QTemporaryDir FDir;
@@ -280,6 +283,46 @@ void TestAppShell::windowHostsSchemaLastWithoutBars() {
     // The bar commands carry their icons; the language menu is in the menu bar.
     QVERIFY(!window.findChild<QAction*>("mnuWriteSettings")->icon().isNull());
     QVERIFY(window.menuBar()->findChild<QMenu*>("mnuLanguage") != nullptr);
+    window.close();
+}
+
+void TestAppShell::windowTextsFollowTheLanguage() {
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath("texts.ini");
+    QFile::remove(options.PreferencesFile);
+    TfmMain window(options);
+    window.show();
+    QCoreApplication::processEvents();
+    auto action = [&](const char* AName) { return window.findChild<QAction*>(AName)->text(); };
+    QTabWidget* pages = window.Pages();
+    QCOMPARE(pages->tabText(0), QString::fromUtf8("Установки"));
+    QVERIFY(window.windowTitle().startsWith(QString::fromUtf8("Настройка Tarvel")));
+
+    // The module arrives: every window text turns English at once.
+    QTranslator module;
+    QVERIFY(module.load(TARVEL_TEST_LANGUAGE_MODULE));
+    QVERIFY(QCoreApplication::installTranslator(&module));
+    QCoreApplication::processEvents();
+    QCOMPARE(pages->tabText(0), QString("Settings"));
+    QCOMPARE(pages->tabText(pages->indexOf(window.SchemaPage())), QString("Diagram"));
+    QCOMPARE(action("mnuWriteSettings"), QString("Write to device"));
+    QCOMPARE(action("acSaveConfig"), QString("Save project"));
+    QCOMPARE(window.findChild<QMenu*>("mnuEdit")->title(), QString("Exchange"));
+    QCOMPARE(window.findChild<QDockWidget*>()->windowTitle(), QString("Current parameters"));
+    QCOMPARE(window.SettingsBar()->windowTitle(), QString("Settings"));
+
+    // The text table follows the switch: the title is made again.
+    window.LanguageSwitch()->SetLanguage(lEng, false);
+    QVERIFY2(window.windowTitle().startsWith("Tarvel setup " + window.Version()),
+             qPrintable(window.windowTitle()));
+
+    QCoreApplication::removeTranslator(&module);
+    window.LanguageSwitch()->SetLanguage(lRus, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(pages->tabText(0), QString::fromUtf8("Установки"));
+    QCOMPARE(action("mnuWriteSettings"), QString::fromUtf8("Записать в устройство"));
+    QVERIFY(window.windowTitle().startsWith(QString::fromUtf8("Настройка Tarvel")));
     window.close();
 }
 
