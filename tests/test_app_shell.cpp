@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -311,6 +312,7 @@ void TestAppShell::windowTextsFollowTheLanguage() {
     QCOMPARE(window.findChild<QMenu*>("mnuEdit")->title(), QString("Exchange"));
     QCOMPARE(window.findChild<QDockWidget*>()->windowTitle(), QString("Current parameters"));
     QCOMPARE(window.SettingsBar()->windowTitle(), QString("Settings"));
+    QCOMPARE(window.findChild<QLabel*>("edInLabel")->text(), QString("Input, V:"));
 
     // The text table follows the switch: the title is made again.
     window.LanguageSwitch()->SetLanguage(lEng, false);

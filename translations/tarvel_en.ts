@@ -159,6 +159,53 @@
     </message>
 </context>
 <context>
+    <name>TLiveParamsPanel</name>
+    <message>
+        <source>Основные</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <source>Выход, В:</source>
+        <translation>Output, V:</translation>
+    </message>
+    <message>
+        <source>Вход, В:</source>
+        <translation>Input, V:</translation>
+    </message>
+    <message>
+        <source>Доп.Вых, В:</source>
+        <translation>Add. out, V:</translation>
+    </message>
+    <message>
+        <source>Желтый, В:</source>
+        <translation>Yellow, V:</translation>
+    </message>
+    <message>
+        <source>Желтый, %:</source>
+        <translation>Yellow, %:</translation>
+    </message>
+    <message>
+        <source>Обороты:</source>
+        <translation>Engine speed:</translation>
+    </message>
+    <message>
+        <source>Дополнительные</source>
+        <translation>Additional</translation>
+    </message>
+    <message>
+        <source>Синий:</source>
+        <translation>Blue:</translation>
+    </message>
+    <message>
+        <source>Серый:</source>
+        <translation>Gray:</translation>
+    </message>
+    <message>
+        <source>Информация о прошивке:</source>
+        <translation>Firmware information:</translation>
+    </message>
+</context>
+<context>
     <name>TfmMain</name>
     <message>
         <source>Обмен</source>
