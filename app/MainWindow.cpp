@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ActionIcon.h"
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
@@ -8,10 +9,12 @@
 #include "LimitChart.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
+#include "LanguageSwitch.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
 #include "ProgramPage.h"
+#include "SchemaPage.h"
 #include "Scramble.h"
 #include "SettingsFrame.h"
 #include "Snapshot.h"
@@ -58,7 +61,9 @@ QWidgetAction* MenuControl(QMenu* AMenu, const QString& ACaption, QWidget* ACont
     auto* holder = new QWidget(AMenu);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(new QLabel(ACaption, holder));
+    auto* label = new QLabel(ACaption, holder);
+    label->setObjectName(AControl->objectName() + QStringLiteral("Label"));
+    layout->addWidget(label);
     layout->addWidget(AControl);
     auto* action = new QWidgetAction(AMenu);
     action->setDefaultWidget(holder);
@@ -77,6 +82,9 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
         FUi = FOwnUi.get();
     }
     FPreferences = std::make_unique<TPreferences>(AOptions.PreferencesFile);
+    // The language is chosen before any text of the window is made.
+    FLanguage = new TLanguageSwitch(FPreferences.get(), this);
+    FLanguage->ApplyAtStart();
     // Shared key material of the device may be replaced from the preferences.
     TScrambleKey key = ActiveScrambleKey();
     const bool keyValid = LoadScrambleKey(FPreferences->Settings(), &key);
@@ -92,16 +100,23 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
 
     resize(891, 497);
     CreateMenus();
+    FLanguage->AddMenu(menuBar());
+    connect(FLanguage, &TLanguageSwitch::LanguageChanged, this, &TfmMain::RetranslateUi);
     CreateDock();
     CreatePages();
     CreateMonitorPages();
-    tsUpdateProg = new TProgramPage(*this);
-    pcPages->addTab(tsUpdateProg, QString::fromUtf8("Замена программы"));
     CreateToolBars();
     CreateMonitorBars();
     CreateStatPage();
+    // The last two pages, in the tab order of the window.
+    tsUpdateProg = new TProgramPage(*this);
+    pcPages->addTab(tsUpdateProg, tr("Замена программы"));
+    tsSchema = new TSchemaPage;
+    pcPages->addTab(tsSchema, tr("Схема"));
     CreateStatusBar();
     CreateTableEditing();
+    // Every bar and action exists by now.
+    ApplyCommandIcons(this);
 
     const QStringList ports = SerialPortNames(AOptions.PortScope);
     if (!ports.isEmpty())
@@ -137,19 +152,21 @@ TfmMain::~TfmMain() {
 // ---- building the window ------------------------------------------------------------------
 
 void TfmMain::CreateMenus() {
-    QMenu* mnuEdit = menuBar()->addMenu(QString::fromUtf8("Обмен"));
-    QMenu* mnuCOMParam = mnuEdit->addMenu(QString::fromUtf8("Параметры обмена"));
+    QMenu* mnuEdit = menuBar()->addMenu(tr("Обмен"));
+    QMenu* mnuCOMParam = mnuEdit->addMenu(tr("Параметры обмена"));
+    mnuEdit->setObjectName("mnuEdit");
+    mnuCOMParam->setObjectName("mnuCOMParam");
 
     mnuComPort = new QComboBox(this);
     mnuComPort->setObjectName("mnuComPort");
-    mnuComPort->setToolTip(QString::fromUtf8("COM Порт"));
+    mnuComPort->setToolTip(tr("COM Порт"));
     mnuComPort->setMinimumWidth(100);
     mnuComPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     mnuComPort->addItems({"COM1", "COM2", "COM3", "COM4"});
-    MenuControl(mnuCOMParam, QString::fromUtf8("COM Порт"), mnuComPort);
+    MenuControl(mnuCOMParam, tr("COM Порт"), mnuComPort);
     connect(mnuComPort, &QComboBox::activated, this, &TfmMain::UseChosenPort);
 
-    mnuAutoDetect = mnuCOMParam->addAction(QString::fromUtf8("Автоопределение порта"));
+    mnuAutoDetect = mnuCOMParam->addAction(tr("Автоопределение порта"));
     mnuAutoDetect->setObjectName("mnuAutoDetect");
     mnuAutoDetect->setCheckable(true);
     mnuAutoDetect->setChecked(true);
@@ -178,15 +195,16 @@ void TfmMain::CreateMenus() {
     mnuReadPerSec->setValue(TDeviceConnection::kDefaultReadsPerSecond);
     mnuReadPerSec->hide();
 
-    QMenu* mnuHelp = new QMenu(QString::fromUtf8("Справка"), this);
-    mnuHelp->addAction(QString::fromUtf8("О программе"));
+    QMenu* mnuHelp = new QMenu(tr("Справка"), this);
+    mnuHelp->setObjectName("mnuHelp");
+    mnuHelp->addAction(tr("О программе"))->setObjectName("mnuAbout");
     auto* helpBar = new QMenuBar(menuBar());
     helpBar->addMenu(mnuHelp);
     menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
 }
 
 void TfmMain::CreateDock() {
-    FDock = new QDockWidget(QString::fromUtf8("Текущие параметры"), this);
+    FDock = new QDockWidget(tr("Текущие параметры"), this);
     FDock->setObjectName("dpCurrentParams");
     FDock->setAllowedAreas(Qt::LeftDockWidgetArea);
     FDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable |
@@ -211,21 +229,21 @@ void TfmMain::CreatePages() {
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     frSettings1 = new TfrSettings(&FConfiguration->ConfigDataSource(), tsSettings);
     settingsLayout->addWidget(frSettings1);
-    pcPages->addTab(tsSettings, QString::fromUtf8("Установки"));
+    pcPages->addTab(tsSettings, tr("Установки"));
 
     // The editor pages of the four kinds; the kind decides which tabs are shown.
     const std::array<std::pair<const char*, const char*>, kKindPageCount> pages{{
-        {"tsGrid", "Черновик"},
-        {"ts3DChart", "3D Интерполяция"},
-        {"tsConfig", "Загружаемый график 3D"},
-        {"tsSaveChart1D", "Загружаемый график 1D"},
-        {"tsSaveChart2DYelow", "Загружаемый график 2D Желтый"},
-        {"tsSaveChart2DRound", "Загружаемый график 2D Обороты"},
+        {"tsGrid", QT_TR_NOOP("Черновик")},
+        {"ts3DChart", QT_TR_NOOP("3D Интерполяция")},
+        {"tsConfig", QT_TR_NOOP("Загружаемый график 3D")},
+        {"tsSaveChart1D", QT_TR_NOOP("Загружаемый график 1D")},
+        {"tsSaveChart2DYelow", QT_TR_NOOP("Загружаемый график 2D Желтый")},
+        {"tsSaveChart2DRound", QT_TR_NOOP("Загружаемый график 2D Обороты")},
     }};
     for (size_t i = 0; i < pages.size(); ++i) {
         auto* page = new QWidget;
         page->setObjectName(pages[i].first);
-        pcPages->addTab(page, QString::fromUtf8(pages[i].second));
+        pcPages->addTab(page, tr(pages[i].second));
         FKindPages[i] = page;
     }
     setCentralWidget(pcPages);
@@ -246,44 +264,43 @@ void TfmMain::CreateCurvePages() {
 }
 
 void TfmMain::CreateToolBars() {
-    barProject = addToolBar(QString::fromUtf8("Проект"));
+    barProject = addToolBar(tr("Проект"));
     barProject->setObjectName("BarMngBar2");
     barProject->setMovable(false);
-    QAction* acSaveConfig =
-        barProject->addAction(QString::fromUtf8("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
+    QAction* acSaveConfig = barProject->addAction(tr("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
     acSaveConfig->setObjectName("acSaveConfig");
     QAction* acOpenConfiguration =
-        barProject->addAction(QString::fromUtf8("Открыть проект"), this, &TfmMain::OpenProjectCommand);
+        barProject->addAction(tr("Открыть проект"), this, &TfmMain::OpenProjectCommand);
     acOpenConfiguration->setObjectName("acOpenConfiguration");
 
-    barSettings = addToolBar(QString::fromUtf8("Установки"));
+    barSettings = addToolBar(tr("Установки"));
     barSettings->setObjectName("barSettings");
     barSettings->setMovable(false);
-    barSettings->addAction(QString::fromUtf8("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
+    barSettings->addAction(tr("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
         ->setObjectName("mnuWriteSettings");
-    barSettings->addAction(QString::fromUtf8("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
+    barSettings->addAction(tr("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
         ->setObjectName("mnuReadSettings");
 
-    barConfig = addToolBar(QString::fromUtf8("Конфигурация"));
+    barConfig = addToolBar(tr("Конфигурация"));
     barConfig->setObjectName("barConfig");
     barConfig->setMovable(false);
-    barConfig->addAction(QString::fromUtf8("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
+    barConfig->addAction(tr("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
         ->setObjectName("mnuCopyConfToTable");
 
-    barTable = addToolBar(QString::fromUtf8("Таблица"));
+    barTable = addToolBar(tr("Таблица"));
     barTable->setObjectName("barTable");
     barTable->setMovable(false);
-    barTable->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand)
+    barTable->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand)
         ->setObjectName("mnuNewTable");
     CreateSurfacePage();
 
     // Reached by their short-cuts only.
-    auto* acSaveCurrentTable = new QAction(QString::fromUtf8("Сохранить таблицу"), this);
+    auto* acSaveCurrentTable = new QAction(tr("Сохранить таблицу"), this);
     acSaveCurrentTable->setObjectName("acSaveCurrentTable");
     acSaveCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(acSaveCurrentTable, &QAction::triggered, this, &TfmMain::SaveTableCommand);
     addAction(acSaveCurrentTable);
-    auto* acLoadCurrentTable = new QAction(QString::fromUtf8("Загрузить таблицу"), this);
+    auto* acLoadCurrentTable = new QAction(tr("Загрузить таблицу"), this);
     acLoadCurrentTable->setObjectName("acLoadCurrentTable");
     acLoadCurrentTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(acLoadCurrentTable, &QAction::triggered, this, &TfmMain::LoadTableCommand);
@@ -292,13 +309,13 @@ void TfmMain::CreateToolBars() {
     // The kind actions: one radio group, run by the settings grid and by reads.
     FKindGroup = new QActionGroup(this);
     const std::array<std::pair<const char*, const char*>, kChartKindCount> kinds{{
-        {"ac1D", "      1D      "},
-        {"ac2DYelow", "2D Желтый"},
-        {"ac2DRound", "2D Обороты"},
-        {"ac3D", "      3D      "},
+        {"ac1D", QT_TR_NOOP("      1D      ")},
+        {"ac2DYelow", QT_TR_NOOP("2D Желтый")},
+        {"ac2DRound", QT_TR_NOOP("2D Обороты")},
+        {"ac3D", QT_TR_NOOP("      3D      ")},
     }};
     for (int k = 0; k < kChartKindCount; ++k) {
-        QAction* action = FKindGroup->addAction(QString::fromUtf8(kinds[size_t(k)].second));
+        QAction* action = FKindGroup->addAction(tr(kinds[size_t(k)].second));
         action->setObjectName(kinds[size_t(k)].first);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, k] { FConfiguration->SetChartKind(k); });
@@ -322,7 +339,7 @@ void TfmMain::CreateSurfacePage() {
     layout->addWidget(frSurface);
     connect(frSurface, &TfrSurface::StatusMessage, this, &TfmMain::StatusMessage);
 
-    bar3DChart = addToolBar(QString::fromUtf8("3D График"));
+    bar3DChart = addToolBar(tr("3D График"));
     bar3DChart->setObjectName("bar3DChart");
     bar3DChart->setMovable(false);
     bar3DChart->addAction(frSurface->InterpolAction());
@@ -332,6 +349,13 @@ void TfmMain::CreateSurfacePage() {
 
 void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
+    if (page != nullptr && page == tsSchema) {
+        // The diagram has no commands: every page bar goes, only the menu and "Проект" stay.
+        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (bar != barProject)
+                bar->hide();
+        return;
+    }
     // The program page keeps the bars of the page before it.
     if (page == tsUpdateProg)
         return;
@@ -511,7 +535,7 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 void TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
     const QString path =
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить проект"), folder, kProjectFilter, "bin");
+        FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter, "bin");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -524,7 +548,7 @@ void TfmMain::SaveProjectCommand() {
 
 void TfmMain::OpenProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path = FUi->OpenFileName(this, QString::fromUtf8("Открыть проект"), folder, kProjectFilter);
+    const QString path = FUi->OpenFileName(this, tr("Открыть проект"), folder, kProjectFilter);
     if (path.isEmpty())
         return;
     const TModelResult result = OpenProjectFile(*FConfiguration, path);
@@ -541,7 +565,7 @@ void TfmMain::OpenProjectCommand() {
 void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
     const QString path =
-        FUi->SaveFileName(this, QString::fromUtf8("Сохранить таблицу"), proposed, kTableFilter, "val");
+        FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter, "val");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);
@@ -552,7 +576,7 @@ void TfmMain::SaveTableCommand() {
 
 void TfmMain::LoadTableCommand() {
     const QString path =
-        FUi->OpenFileName(this, QString::fromUtf8("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+        FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (path.isEmpty())
         return;
     const TModelResult result = LoadTableFile(FConfiguration->Draft(), path);
@@ -674,9 +698,9 @@ void TfmMain::CreateEditMenu() {
     mnuEditCommands->addSeparator();
     // The commands of the page bars, reachable by keys while their page is shown.
     FNewTableAction =
-        mnuEditCommands->addAction(QString::fromUtf8("Очистить черновик"), this, &TfmMain::NewTableCommand);
+        mnuEditCommands->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand);
     FNewTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    FCopyConfAction = mnuEditCommands->addAction(QString::fromUtf8("Перенос в черновик"), this,
+    FCopyConfAction = mnuEditCommands->addAction(tr("Перенос в черновик"), this,
                                                  &TfmMain::CopyConfToTableCommand);
     FCopyConfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
 }
@@ -713,12 +737,12 @@ void TfmMain::CreateStatPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     frStat1 = new TfrStat(tsStat);
     layout->addWidget(frStat1);
-    pcPages->addTab(tsStat, QString::fromUtf8("Статистика"));
+    pcPages->addTab(tsStat, tr("Статистика"));
     frStat1->SetConnection(FConnection.get());
     frStat1->Init();
     connect(FConnection.get(), &TDeviceConnection::CurrentParamsRead, frStat1, &TfrStat::AddStatisticsSample);
 
-    barStat = addToolBar(QString::fromUtf8("Статистика"));
+    barStat = addToolBar(tr("Статистика"));
     barStat->setObjectName("barStat");
     barStat->setMovable(false);
     barStat->addActions({frStat1->acSaveStatFile, frStat1->acOpenStatFile, frStat1->acPlay, frStat1->acStop,
@@ -988,7 +1012,7 @@ void TfmMain::CreateMonitorPages() {
     scopeLayout->setContentsMargins(0, 0, 0, 0);
     frOscillograf1 = new TfrOscillograf(tsOscillograf);
     scopeLayout->addWidget(frOscillograf1, 0, Qt::AlignLeft | Qt::AlignTop);
-    pcPages->addTab(tsOscillograf, QString::fromUtf8("Осциллограф"));
+    pcPages->addTab(tsOscillograf, tr("Осциллограф"));
 
     tsJournal = new QWidget;
     tsJournal->setObjectName("tsJournal");
@@ -996,11 +1020,11 @@ void TfmMain::CreateMonitorPages() {
     journalLayout->setContentsMargins(0, 0, 0, 0);
     frJournal1 = new TfrJournal(tsJournal);
     journalLayout->addWidget(frJournal1);
-    pcPages->setTabVisible(pcPages->addTab(tsJournal, QString::fromUtf8("Журнал")), false);
+    pcPages->setTabVisible(pcPages->addTab(tsJournal, tr("Журнал")), false);
 }
 
 void TfmMain::CreateMonitorBars() {
-    barXmel = addToolBar(QString::fromUtf8("Осц."));
+    barXmel = addToolBar(tr("Осц."));
     barXmel->setObjectName("barXmel");
     barXmel->setMovable(false);
     const std::array<std::tuple<const char*, const char*, const char*, TMyAction>, 3> captures{{
@@ -1016,18 +1040,18 @@ void TfmMain::CreateMonitorBars() {
         item->setObjectName(name);
         item->setToolTip(QString::fromUtf8(hint));
     }
-    barPhoto = addToolBar(QString::fromUtf8("Снимок"));
+    barPhoto = addToolBar(tr("Снимок"));
     barPhoto->setObjectName("barPhoto");
     barPhoto->setMovable(false);
-    barPhoto->addAction(QString::fromUtf8("Снимок"), this, &TfmMain::SnapshotCommand)
+    barPhoto->addAction(tr("Снимок"), this, &TfmMain::SnapshotCommand)
         ->setObjectName("acPrtScr");
 
-    barErrorCode = addToolBar(QString::fromUtf8("Коды ошибок"));
+    barErrorCode = addToolBar(tr("Коды ошибок"));
     barErrorCode->setObjectName("barErrorCode");
     barErrorCode->setMovable(false);
-    barErrorCode->addAction(QString::fromUtf8("Считать коды ошибок"), this, &TfmMain::ReadJournalCommand)
+    barErrorCode->addAction(tr("Считать коды ошибок"), this, &TfmMain::ReadJournalCommand)
         ->setObjectName("acGetErrorCodes");
-    barErrorCode->addAction(QString::fromUtf8("Очистить коды ошибок"), this, &TfmMain::ClearJournalCommand)
+    barErrorCode->addAction(tr("Очистить коды ошибок"), this, &TfmMain::ClearJournalCommand)
         ->setObjectName("acClearError");
     for (QAction* item : barErrorCode->actions())
         item->setToolTip(item->text());

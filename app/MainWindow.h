@@ -34,6 +34,9 @@ class QTimer;
 class TLiveParamsPanel;
 class TProgramPage;
 class TfrLimitChart;
+class TLanguageSwitch;
+class TLiveParamsPanel;
+class TSchemaPage;
 class TPreferences;
 class TStatusText;
 class TUiServices;
@@ -109,6 +112,8 @@ public:
     QTabWidget* Pages() const { return pcPages; }
     bool DebugLog() const { return FDebug; }
     QString Version() const { return FVersion; }
+    TLanguageSwitch* LanguageSwitch() const { return FLanguage; }
+    TSchemaPage* SchemaPage() const { return tsSchema; }
 
     static const QStringList kBaudRates;
 
@@ -118,8 +123,11 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    // Sets every window text again in the current language (MainWindowTexts.cpp).
+    void RetranslateUi();
     void CreateMenus();
     void CreateDock();
     void CreatePages();
@@ -170,6 +178,7 @@ private:
     std::unique_ptr<TUiServices> FOwnUi;
     TUiServices* FUi = nullptr;
     std::unique_ptr<TPreferences> FPreferences;
+    TLanguageSwitch* FLanguage = nullptr;
     std::unique_ptr<TConfiguration> FConfiguration;
     std::unique_ptr<TDeviceConnection> FConnection;
     TModelResult FStartupResult;
@@ -193,6 +202,7 @@ private:
     std::array<QWidget*, kKindPageCount> FKindPages{};
     TProgramPage* tsUpdateProg = nullptr;
     std::array<TfrLimitChart*, kCurveCount> frLimitChart{};
+    TSchemaPage* tsSchema = nullptr;
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;

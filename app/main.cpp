@@ -1,4 +1,5 @@
 // tarvel: the configuration and diagnostic tool of the Tarvel device.
+#include "ActionIcon.h"
 #include "MainWindow.h"
 #include "QtTranslation.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
     // File dialogs and box buttons speak the interface's language, not the system's.
     InstallQtTranslation(CurrentLang());
+    // Ties the window to its desktop entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvel.Tarvel"));
+    QApplication::setWindowIcon(AppIcon());
     TMainWindowOptions options;
     options.Arguments = app.arguments().mid(1);
     TfmMain window(options);

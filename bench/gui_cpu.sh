@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# CPU of the window while it polls the simulated device 5 times a second.
+# CPU and resident memory of the window while it polls the simulated device 5 times a second.
+# (bench/tarvel-bench-window measures the start to the first painted window as well.)
 # Usage: bench/gui_cpu.sh [seconds]   (after a build; runs offscreen unless DISPLAY is set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ hz=$(getconf CLK_TCK)
 a=$(ticks $app); s=$(ticks $sim)
 sleep "$seconds"
 b=$(ticks $app); t=$(ticks $sim)
+rss=$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$app/status")
 awk -v a="$a" -v b="$b" -v s="$s" -v t="$t" -v hz="$hz" -v secs="$seconds" 'BEGIN {
     printf "window CPU while polling at 5/s: %.2f %% of one core (goal < 1 %%); simulator %.2f %%\n",
            100 * (b - a) / hz / secs, 100 * (t - s) / hz / secs }'
+echo "window resident memory while polling: $rss MiB (goal < 80 MB)"

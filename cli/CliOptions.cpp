@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "CliManual.h"
+
 #include <QStringEncoder>
 
 namespace {
@@ -229,42 +231,5 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
 }
 
 QString CliUsage() {
-    return QStringLiteral(
-        "tarvel-cli [global options] COMMAND [command options]\n"
-        "  -p, --port NAME    system name or device path; without it the port search finds the device\n"
-        "  -b, --baud N       9600 14400 19200 38400 57600 115200; default 57600\n"
-        "  -t, --timeout S    reply time-out in whole seconds, 1..10; default 3\n"
-        "      --password PW  at most 8 characters; default empty\n"
-        "      --log FILE     exchange log (password bytes masked); a file that cannot be written is exit 2\n"
-        "      --key-file FILE  ini file with the device key section [DeviceKey] (P, Q, K); default: the\n"
-        "                     one of the window's preferences file tarvel.ini, when it has one\n"
-        "      --lang ru|en   language of messages; default ru\n"
-        "  ports                                 serial ports, one per line, in search order\n"
-        "  find [--ports P1,P2,...] [--within S] probe those ports (default all) in parallel;\n"
-        "                                        print the first that answers; exit 1 after S seconds "
-        "(default 10)\n"
-        "  params [-n N] [--format text|csv|json] [--within S]\n"
-        "                                        N polls (default 1) at 5 per second, one line per sample;\n"
-        "                                        without -p a lost device is searched for at most S seconds\n"
-        "                                        (default: the reply time-out), which counts as a failed "
-        "poll\n"
-        "  read -o FILE                          settings read; save as a project file (- : standard "
-        "output)\n"
-        "  write FILE [--verify]                 write the configuration of a project file to the device;\n"
-        "                                        --verify reads it back: exit 0 only when the device holds "
-        "it\n"
-        "  scope --base 0.25|1|5 -o FILE         oscilloscope capture to .csv, .png or .jpg\n"
-        "  journal read -o FILE | journal clear  FILE gets the 1536 raw journal bytes\n"
-        "  settime                               send the computer's local date and time\n"
-        "  flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]\n"
-        "                                        write a device program (1..65535 bytes) through the loader;\n"
-        "                                        the loader must answer within S seconds (default 30);\n"
-        "                                        --each: every answering port gets the program, in parallel\n"
-        "  table export FILE -o OUT.csv          draft of a .val or loadable table of a .bin as CSV:\n"
-        "                                        12 lines of 32 values, row 0 first; unset cell empty\n"
-        "  table import IN.csv -o OUT.val        a table file from such a CSV (empty field: unset cell)\n"
-        "  stats FILE.sts -o OUT.csv             statistics recording to CSV (no device needed)\n"
-        "-o FILE never replaces what is not a regular file.\n"
-        "Exit status: 0 success; 1 the device failed; 2 bad usage, an unreadable or invalid input file, an\n"
-        "unusable output or log file, or an invalid device key.\n");
+    return CliManual();
 }

@@ -1,10 +1,12 @@
 #include "LiveParamsPanel.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QFont ValueFont() {
@@ -39,29 +41,68 @@ TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
 
-    auto* main = new QGroupBox(QString::fromUtf8("Основные"), this);
+    auto* main = new QGroupBox(tr("Основные"), this);
+    main->setObjectName("gbMain");
     main->setLayout(CompactForm());
-    edOut = AddValueRow(main, QString::fromUtf8("Выход, В:"), "edOut", Qt::black, "0.00");
-    edIn = AddValueRow(main, QString::fromUtf8("Вход, В:"), "edIn", Qt::red, "0.00");
-    edOutAdv = AddValueRow(main, QString::fromUtf8("Доп.Вых, В:"), "edOutAdv", Qt::black, "0.00");
-    edYellow = AddValueRow(main, QString::fromUtf8("Желтый, В:"), "edYellow", Qt::black, "0.00");
-    edYellowPrc = AddValueRow(main, QString::fromUtf8("Желтый, %:"), "edYellowPrc", Qt::black, "00");
-    edRoundPeriod =
-        AddValueRow(main, QString::fromUtf8("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
+    edOut = AddValueRow(main, tr("Выход, В:"), "edOut", Qt::black, "0.00");
+    edIn = AddValueRow(main, tr("Вход, В:"), "edIn", Qt::red, "0.00");
+    edOutAdv = AddValueRow(main, tr("Доп.Вых, В:"), "edOutAdv", Qt::black, "0.00");
+    edYellow = AddValueRow(main, tr("Желтый, В:"), "edYellow", Qt::black, "0.00");
+    edYellowPrc = AddValueRow(main, tr("Желтый, %:"), "edYellowPrc", Qt::black, "00");
+    edRoundPeriod = AddValueRow(main, tr("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
     layout->addWidget(main);
 
-    auto* extra = new QGroupBox(QString::fromUtf8("Дополнительные"), this);
+    auto* extra = new QGroupBox(tr("Дополнительные"), this);
+    extra->setObjectName("gbExtra");
     extra->setLayout(CompactForm());
-    edBlue = AddWireRow(extra, QString::fromUtf8("Синий:"), "edBlue");
-    edGray = AddWireRow(extra, QString::fromUtf8("Серый:"), "edGray");
+    edBlue = AddWireRow(extra, tr("Синий:"), "edBlue");
+    edGray = AddWireRow(extra, tr("Серый:"), "edGray");
     auto* form = static_cast<QFormLayout*>(extra->layout());
-    form->addRow(new QLabel(QString::fromUtf8("Информация о прошивке:"), extra));
+    auto* programLabel = new QLabel(tr("Информация о прошивке:"), extra);
+    programLabel->setObjectName("edProgramNameLabel");
+    form->addRow(programLabel);
     edProgramName = new QLineEdit(extra);
     edProgramName->setObjectName("edProgramName");
     edProgramName->setReadOnly(true);
     form->addRow(edProgramName);
     layout->addWidget(extra);
     layout->addStretch(1);
+}
+
+// The caption is named after its field, so that a change of language finds it.
+void TLiveParamsPanel::AddCaptionRow(QGroupBox* AGroup, const QString& ACaption, QWidget* AField) {
+    auto* label = new QLabel(ACaption, AGroup);
+    label->setObjectName(AField->objectName() + QStringLiteral("Label"));
+    static_cast<QFormLayout*>(AGroup->layout())->addRow(label, AField);
+}
+
+void TLiveParamsPanel::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(AEvent);
+}
+
+void TLiveParamsPanel::RetranslateUi() {
+    static constexpr std::pair<const char*, const char*> kCaptions[] = {
+        {"gbMain", QT_TR_NOOP("Основные")},
+        {"gbExtra", QT_TR_NOOP("Дополнительные")},
+        {"edOutLabel", QT_TR_NOOP("Выход, В:")},
+        {"edInLabel", QT_TR_NOOP("Вход, В:")},
+        {"edOutAdvLabel", QT_TR_NOOP("Доп.Вых, В:")},
+        {"edYellowLabel", QT_TR_NOOP("Желтый, В:")},
+        {"edYellowPrcLabel", QT_TR_NOOP("Желтый, %:")},
+        {"edRoundPeriodLabel", QT_TR_NOOP("Обороты:")},
+        {"edBlueLabel", QT_TR_NOOP("Синий:")},
+        {"edGrayLabel", QT_TR_NOOP("Серый:")},
+        {"edProgramNameLabel", QT_TR_NOOP("Информация о прошивке:")},
+    };
+    for (const auto& [name, text] : kCaptions) {
+        QObject* object = findChild<QObject*>(QString::fromLatin1(name));
+        if (auto* group = qobject_cast<QGroupBox*>(object))
+            group->setTitle(tr(text));
+        else if (auto* label = qobject_cast<QLabel*>(object))
+            label->setText(tr(text));
+    }
 }
 
 TValueBox* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
@@ -73,7 +114,7 @@ TValueBox* TLiveParamsPanel::AddValueRow(QGroupBox* AGroup, const QString& ACapt
     box->setFont(ValueFont());
     box->setMaximumWidth(140);
     box->SetTextColor(AColor);
-    static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
+    AddCaptionRow(AGroup, ACaption, box);
     return box;
 }
 
@@ -84,7 +125,7 @@ TValueBox* TLiveParamsPanel::AddWireRow(QGroupBox* AGroup, const QString& ACapti
     box->setFont(WireFont());
     box->SetBackground(box->palette().color(QPalette::Button));
     box->SetTextColor(Qt::black);
-    static_cast<QFormLayout*>(AGroup->layout())->addRow(new QLabel(ACaption, AGroup), box);
+    AddCaptionRow(AGroup, ACaption, box);
     return box;
 }
 

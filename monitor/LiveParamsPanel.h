@@ -36,7 +36,12 @@ Q_SIGNALS:
     // The operating point, for the table grids and curve charts.
     void CurrentPosition(const TMarkerRecord& AMarker);
 
+protected:
+    void changeEvent(QEvent* AEvent) override;
+
 private:
+    void RetranslateUi();
+    void AddCaptionRow(QGroupBox* AGroup, const QString& ACaption, QWidget* AField);
     TValueBox* AddValueRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName,
                            const QColor& AColor, const QString& AInitial);
     TValueBox* AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName);

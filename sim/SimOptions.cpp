@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include "SimHost.h"
+#include "SimManual.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -35,12 +36,12 @@ struct TOptionSet {
                                         "N"};
     QCommandLineOption ReplugAfter{"replug-after", "After an unplug, plug in again after MS ms.", "MS"};
 
-    void AddTo(QCommandLineParser* AParser) const {
-        AParser->addOptions(
-            {Baud,       Latency, Password,   Kind,        Devices,          RebootMs,   Key,
-             NoRegister, Verbose, Drop,       BadSum,      Garbage,          Split,      D1Data,
-             Silent,     Refuse,  LoaderOnly, UnplugAfter, UnplugAfterBytes, ReplugAfter});
+    QList<QCommandLineOption> All() const {
+        return {Baud,       Latency, Password,   Kind,        Devices,          RebootMs,   Key,
+                NoRegister, Verbose, Drop,       BadSum,      Garbage,          Split,      D1Data,
+                Silent,     Refuse,  LoaderOnly, UnplugAfter, UnplugAfterBytes, ReplugAfter};
     }
+    void AddTo(QCommandLineParser* AParser) const { AParser->addOptions(All()); }
 };
 
 // Reads an integer option within limits; a missing option leaves the value alone.
@@ -118,7 +119,7 @@ TParseResult ParseSimOptions(const QStringList& AArguments, TSimOptions* AOption
         return TParseResult::Error;
     }
     if (parser.isSet(help)) {
-        *AText = parser.helpText();
+        *AText = SimManual(options.All());
         return TParseResult::Help;
     }
     if (!parser.positionalArguments().isEmpty()) {

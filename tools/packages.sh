@@ -5,6 +5,7 @@ TARVEL_PACKAGES=(
     qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqcustomplot-dev libgl-dev zlib1g-dev libjpeg-dev fonts-liberation
     qt6-translations-l10n
+    libqt6svg6 desktop-file-utils appstream
 )
 
 tarvel_ensure_packages() {

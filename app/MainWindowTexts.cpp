@@ -1,0 +1,103 @@
+// The window's own texts in the current language. The window makes them once when it is
+// built; a change of language (the language module installed or removed, or the text table
+// switched) sets them all again here. Texts set by the code from the text table are made
+// again where they can be; status texts already shown stay as they were.
+#include "MainWindow.h"
+
+#include "Dictionary.h"
+#include "SchemaPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <array>
+#include <utility>
+
+namespace {
+using TNamedText = std::pair<const char*, const char*>;
+
+template <typename T> void SetTitle(QObject* ARoot, const char* AName, const QString& AText) {
+    if (auto* object = ARoot->findChild<T*>(QString::fromLatin1(AName)))
+        object->setTitle(AText);
+}
+
+void SetActionText(QObject* ARoot, const char* AName, const QString& AText) {
+    if (auto* action = ARoot->findChild<QAction*>(QString::fromLatin1(AName)))
+        action->setText(AText);
+}
+
+void SetTabText(QTabWidget* APages, QWidget* APage, const QString& AText) {
+    const int index = APage ? APages->indexOf(APage) : -1;
+    if (index >= 0)
+        APages->setTabText(index, AText);
+}
+} // namespace
+
+void TfmMain::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QMainWindow::changeEvent(AEvent);
+}
+
+void TfmMain::RetranslateUi() {
+    if (!pcPages)
+        return; // not built yet
+    SetTitle<QMenu>(this, "mnuEdit", tr("Обмен"));
+    SetTitle<QMenu>(this, "mnuCOMParam", tr("Параметры обмена"));
+    SetTitle<QMenu>(this, "mnuHelp", tr("Справка"));
+    SetActionText(this, "mnuAbout", tr("О программе"));
+    mnuComPort->setToolTip(tr("COM Порт"));
+    if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
+        label->setText(tr("COM Порт"));
+    mnuAutoDetect->setText(tr("Автоопределение порта"));
+    FDock->setWindowTitle(tr("Текущие параметры"));
+
+    SetTabText(pcPages, tsSettings, tr("Установки"));
+    static constexpr std::array<const char*, kKindPageCount> kPageCaptions{
+        QT_TR_NOOP("Черновик"),
+        QT_TR_NOOP("3D Интерполяция"),
+        QT_TR_NOOP("Загружаемый график 3D"),
+        QT_TR_NOOP("Загружаемый график 1D"),
+        QT_TR_NOOP("Загружаемый график 2D Желтый"),
+        QT_TR_NOOP("Загружаемый график 2D Обороты"),
+    };
+    for (size_t i = 0; i < kPageCaptions.size(); ++i)
+        SetTabText(pcPages, FKindPages[i], tr(kPageCaptions[i]));
+    SetTabText(pcPages, tsSchema, tr("Схема"));
+
+    barProject->setWindowTitle(tr("Проект"));
+    barSettings->setWindowTitle(tr("Установки"));
+    barConfig->setWindowTitle(tr("Конфигурация"));
+    barTable->setWindowTitle(tr("Таблица"));
+    static constexpr std::array<TNamedText, 12> kActions{{
+        {"acSaveConfig", QT_TR_NOOP("Сохранить проект")},
+        {"acOpenConfiguration", QT_TR_NOOP("Открыть проект")},
+        {"mnuWriteSettings", QT_TR_NOOP("Записать в устройство")},
+        {"mnuReadSettings", QT_TR_NOOP("Прочитать из устройства")},
+        {"mnuCopyConfToTable", QT_TR_NOOP("Перенос в черновик")},
+        {"mnuNewTable", QT_TR_NOOP("Очистить черновик")},
+        {"acSaveCurrentTable", QT_TR_NOOP("Сохранить таблицу")},
+        {"acLoadCurrentTable", QT_TR_NOOP("Загрузить таблицу")},
+        {"ac1D", QT_TR_NOOP("      1D      ")},
+        {"ac2DYelow", QT_TR_NOOP("2D Желтый")},
+        {"ac2DRound", QT_TR_NOOP("2D Обороты")},
+        {"ac3D", QT_TR_NOOP("      3D      ")},
+    }};
+    for (const auto& [name, text] : kActions)
+        SetActionText(this, name, tr(text));
+
+    // The title keeps the project it names.
+    if (FShown) {
+        const QString title = windowTitle();
+        const qsizetype open = title.lastIndexOf(QLatin1Char('['));
+        const QString project = open >= 0 && title.endsWith(QLatin1Char(']'))
+                                    ? title.mid(open + 1, title.size() - open - 2)
+                                    : QString();
+        setWindowTitle(WindowTitle(project));
+    }
+}

@@ -1,0 +1,81 @@
+#include "CliManual.h"
+
+#include "ManualText.h"
+
+namespace {
+TManualEntry E(const char* ATerm, const char* AText) {
+    return {QString::fromUtf8(ATerm), QString::fromUtf8(AText)};
+}
+
+TManualSection GlobalOptions() {
+    return {QStringLiteral("OPTIONS"),
+            QStringLiteral("Global options come before the command."),
+            {E("-h, --help", "Show this help and exit."),
+             E("-p, --port NAME",
+               "System name or device path of the port (ttyUSB0, /dev/ttyUSB0, COM3). Without it the "
+               "port search probes every port at once and takes the first on which the device answers."),
+             E("-b, --baud N", "9600 14400 19200 38400 57600 115200; default 57600."),
+             E("-t, --timeout S", "Reply time-out in whole seconds, 1..10; default 3."),
+             E("--password PW", "At most 8 characters; default empty."),
+             E("--log FILE", "Exchange log (password bytes masked)."),
+             E("--lang ru|en", "Language of messages; default ru."),
+             E("--key-file FILE",
+               "Ini file with a [DeviceKey] section (P, Q, K): the device's scrambling key, when it is "
+               "not the built-in one (the same section as in the tool's preferences).")}};
+}
+
+TManualSection Commands() {
+    return {QStringLiteral("COMMANDS"),
+            {},
+            {E("ports", "Serial ports, one per line, in search order."),
+             E("find [--ports P1,P2,...] [--within S]",
+               "Probe those ports (default all) in parallel; print the first that answers; exit 1 after S "
+               "seconds (default 10)."),
+             E("params [-n N] [--format text|csv|json]",
+               "N polls (default 1) at 5 per second, one line per sample."),
+             E("read -o FILE", "Settings read; save as a project file."),
+             E("write FILE [--verify]",
+               "Write the configuration of a project file to the device. --verify reads it back afterwards "
+               "and fails when the device holds something else."),
+             E("scope --base 0.25|1|5 -o FILE", "Oscilloscope capture to .csv, .png or .jpg."),
+             E("journal read -o FILE | journal clear", "FILE gets the 1536 raw journal bytes."),
+             E("settime", "Send the computer's local date and time."),
+             E("flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]",
+               "Write a device program (1..65535 bytes) through the loader. --within S: seconds to wait "
+               "for the loader to answer. --backup FILE.bin: save the device's configuration as a project "
+               "file before its program is replaced. --ports: the ports to look for the loader on "
+               "(default all); --each: write the program to the device on every one of them."),
+             E("table export FILE -o OUT.csv", "The 3D table of a table file (.val) as CSV."),
+             E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
+             E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample.")}};
+}
+} // namespace
+
+QString CliManual() {
+    TManualPage page;
+    page.Name = QStringLiteral("tarvel-cli");
+    page.Summary = QStringLiteral("command-line companion of the Tarvel setup tool");
+    page.Synopsis = {QStringLiteral("tarvel-cli [global options] COMMAND [command options]"),
+                     QStringLiteral("tarvel-cli --help")};
+    page.Description = QStringLiteral(
+        "Runs one operation of the Tarvel setup tool from a script, a production line or a service "
+        "laptop: finds the device, polls its live values, reads and writes its configuration, "
+        "captures oscilloscope traces, reads and clears its journal, sets its clock and replaces its "
+        "program; and converts the tool's files. It speaks to the device the way the window does, "
+        "one exchange at a time with the same time-outs and repeats.\n"
+        "Results go to standard output or to the named file; messages go to standard error.");
+    page.Sections << GlobalOptions() << Commands();
+    page.Sections << TManualSection{
+        QStringLiteral("EXAMPLES"),
+        {},
+        {E("tarvel-cli find", "Print the port on which the device answers."),
+         E("tarvel-cli -p ttyUSB0 params -n 50 --format csv", "Ten seconds of live values as CSV."),
+         E("tarvel-cli --password 1234 read -o car.bin", "Save the device's configuration.")}};
+    page.Sections << TManualSection{
+        QStringLiteral("EXIT STATUS"),
+        {},
+        {E("0", "Success."),
+         E("1", "The device failed: no answer, a refused password, a checksum not confirmed."),
+         E("2", "Bad usage, or an unreadable or invalid input file.")}};
+    return RenderManual(page);
+}
