@@ -325,9 +325,9 @@ void TfmMain::CreateToolBars() {
 }
 
 void TfmMain::HidePageBars() {
-    for (QToolBar* Bar : {barSettings, barConfig, barTable, barXmel, barPhoto, barErrorCode})
-        if (Bar)
-            Bar->setVisible(false);
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (bar != barProject)
+            bar->hide();
 }
 
 // Page "3D Интерполяция" with its bar "3D График"; the frame recomputes the surface when shown.
@@ -351,9 +351,7 @@ void TfmMain::ShowPageBars(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
     if (page != nullptr && page == tsSchema) {
         // The diagram has no commands: every page bar goes, only the menu and "Проект" stay.
-        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-            if (bar != barProject)
-                bar->hide();
+        HidePageBars();
         return;
     }
     // The program page keeps the bars of the page before it.
@@ -551,7 +549,10 @@ void TfmMain::OpenProjectCommand() {
     const QString path = FUi->OpenFileName(this, tr("Открыть проект"), folder, kProjectFilter);
     if (path.isEmpty())
         return;
-    const TModelResult result = OpenProjectFile(*FConfiguration, path);
+    TModelResult result;
+    // Undoable like any edit: a project opened over unsaved tables can be taken back.
+    FConfiguration->RecordAsOneStep(tr("Открыть проект"),
+                                    [&] { result = OpenProjectFile(*FConfiguration, path); });
     // Named only once it opened; a file that changed the model part-way names no project.
     if (result.Ok()) {
         setWindowTitle(WindowTitle(path));
@@ -579,7 +580,9 @@ void TfmMain::LoadTableCommand() {
         FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (path.isEmpty())
         return;
-    const TModelResult result = LoadTableFile(FConfiguration->Draft(), path);
+    TModelResult result;
+    FConfiguration->RecordAsOneStep(tr("Загрузить таблицу"),
+                                    [&] { result = LoadTableFile(FConfiguration->Draft(), path); });
     if (result.Ok())
         ShowOutcome(Dict(dtTableLoaded).arg(QFileInfo(path).fileName()));
     ShowResult(result);
