@@ -8,16 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-// The chart library's header uses Qt's keywords, which this project switches off.
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#define emit Q_EMIT
-#define foreach Q_FOREACH
-#include <qcustomplot.h>
-#undef signals
-#undef slots
-#undef emit
-#undef foreach
+#include "QcpInclude.h"
 
 #include <algorithm>
 #include <optional>

@@ -78,13 +78,30 @@ void TConfiguration::SetProgramName(const QString& AName) {
     Q_EMIT ProgramNameChanged(AName);
 }
 
+namespace {
+enum TEditId { eidTable = 1, eidCurve = 2 };
+}
+
+// The stack takes ownership of the steps it is given.
+QUndoCommand* TConfiguration::NewTableEdit(TTableId AId, const TTableValues& ABefore,
+                                           const TTableValues& AAfter, const QString& AText, int AMergeKey) {
+    auto Apply = [this, AId](const TTableValues& AValues) { Table(AId).SetTableValues(AValues); };
+    return new TTableEdit(eidTable, AId, Apply, ABefore, AAfter, AText, AMergeKey);
+}
+
+QUndoCommand* TConfiguration::NewCurveEdit(TCurveKind AKind, const TCurvePoints& ABefore,
+                                           const TCurvePoints& AAfter, const QString& AText, int AMergeKey) {
+    auto Apply = [this, AKind](const TCurvePoints& APoints) { Curve(AKind).SetMas(APoints); };
+    return new TCurveEdit(eidCurve, AKind, Apply, ABefore, AAfter, AText, AMergeKey);
+}
+
 void TConfiguration::EditTable(TTableId AId, const QString& AText, const std::function<void(TTable&)>& AEdit,
                                int AMergeKey) {
     const TTableValues Before = Table(AId).TableValues();
     AEdit(Table(AId));
     const TTableValues& After = Table(AId).TableValues();
     if (After != Before)
-        FUndoStack.push(new TTableEdit(*this, AId, Before, After, AText, AMergeKey));
+        FUndoStack.push(NewTableEdit(AId, Before, After, AText, AMergeKey));
 }
 
 void TConfiguration::EditCurve(TCurveKind AKind, const QString& AText,
@@ -93,7 +110,7 @@ void TConfiguration::EditCurve(TCurveKind AKind, const QString& AText,
     AEdit(Curve(AKind));
     const TCurvePoints& After = Curve(AKind).Mas();
     if (After != Before)
-        FUndoStack.push(new TCurveEdit(*this, AKind, Before, After, AText, AMergeKey));
+        FUndoStack.push(NewCurveEdit(AKind, Before, After, AText, AMergeKey));
 }
 
 void TConfiguration::MarkDeviceBaseline() {
@@ -138,10 +155,10 @@ void TConfiguration::RecordAsOneStep(const QString& AText, const std::function<v
     std::vector<QUndoCommand*> Steps;
     for (TTableId Id : {tidDraft, tidLoadable})
         if (Table(Id).TableValues() != Tables[Id])
-            Steps.push_back(new TTableEdit(*this, Id, Tables[Id], Table(Id).TableValues(), AText, 0));
+            Steps.push_back(NewTableEdit(Id, Tables[Id], Table(Id).TableValues(), AText, 0));
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
         if (Curve(Kind).Mas() != Curves[Kind])
-            Steps.push_back(new TCurveEdit(*this, Kind, Curves[Kind], Curve(Kind).Mas(), AText, 0));
+            Steps.push_back(NewCurveEdit(Kind, Curves[Kind], Curve(Kind).Mas(), AText, 0));
     if (Steps.empty())
         return;
     // The stack takes ownership of every step it is given.

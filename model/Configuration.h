@@ -133,6 +133,10 @@ Q_SIGNALS:
     void SettingsChanged();
 
 private:
+    QUndoCommand* NewTableEdit(TTableId AId, const TTableValues& ABefore, const TTableValues& AAfter,
+                               const QString& AText, int AMergeKey);
+    QUndoCommand* NewCurveEdit(TCurveKind AKind, const TCurvePoints& ABefore, const TCurvePoints& AAfter,
+                               const QString& AText, int AMergeKey);
     void ApplyCharacteristic(std::span<const uint8_t> AImage, int AKind, TModelResult& AResult);
 
     // The record is declared before the item model that refers to it, so it outlives it.

@@ -8,45 +8,47 @@
 #include "TableValues.h"
 
 #include <QUndoCommand>
+#include <functional>
 
-class TConfiguration;
-enum TTableId : int;
-
-class TTableEdit : public QUndoCommand {
+// One step: the whole state of one target (a table or a curve) before and after.
+template <typename TState> class TSnapshotEdit : public QUndoCommand {
 public:
-    TTableEdit(TConfiguration& AConfiguration, TTableId ATable, const TTableValues& ABefore,
-               const TTableValues& AAfter, const QString& AText, int AMergeKey);
+    using TApply = std::function<void(const TState&)>;
 
-    void undo() override;
-    void redo() override;
-    int id() const override;
-    bool mergeWith(const QUndoCommand* AOther) override;
+    // ACommandId tells tables from curves; ATarget one table or curve from the others.
+    TSnapshotEdit(int ACommandId, int ATarget, TApply AApply, const TState& ABefore, const TState& AAfter,
+                  const QString& AText, int AMergeKey)
+        : QUndoCommand(AText), FApply(std::move(AApply)), FBefore(ABefore), FAfter(AAfter),
+          FCommandId(ACommandId), FTarget(ATarget), FMergeKey(AMergeKey) {}
+
+    void undo() override {
+        FApply(FBefore);
+        FApplied = false;
+    }
+    void redo() override {
+        // The edit is already applied when the step is pushed; the first redo has nothing to do.
+        if (!FApplied)
+            FApply(FAfter);
+        FApplied = true;
+    }
+    int id() const override { return FMergeKey != 0 ? FCommandId : -1; }
+    bool mergeWith(const QUndoCommand* AOther) override {
+        const auto* Other = static_cast<const TSnapshotEdit*>(AOther);
+        if (Other->FMergeKey != FMergeKey || Other->FTarget != FTarget)
+            return false;
+        FAfter = Other->FAfter;
+        return true;
+    }
 
 private:
-    TConfiguration& FConfiguration;
-    TTableId FTable;
-    TTableValues FBefore;
-    TTableValues FAfter;
+    TApply FApply;
+    TState FBefore;
+    TState FAfter;
+    int FCommandId = 0;
+    int FTarget = 0;
     int FMergeKey = 0;
-    // The edit is already applied when the command is pushed; the first redo has nothing to do.
     bool FApplied = true;
 };
 
-class TCurveEdit : public QUndoCommand {
-public:
-    TCurveEdit(TConfiguration& AConfiguration, TCurveKind ACurve, const TCurvePoints& ABefore,
-               const TCurvePoints& AAfter, const QString& AText, int AMergeKey);
-
-    void undo() override;
-    void redo() override;
-    int id() const override;
-    bool mergeWith(const QUndoCommand* AOther) override;
-
-private:
-    TConfiguration& FConfiguration;
-    TCurveKind FCurve;
-    TCurvePoints FBefore;
-    TCurvePoints FAfter;
-    int FMergeKey = 0;
-    bool FApplied = true;
-};
+using TTableEdit = TSnapshotEdit<TTableValues>;
+using TCurveEdit = TSnapshotEdit<TCurvePoints>;

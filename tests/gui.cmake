@@ -5,4 +5,4 @@ tarvel_add_test(test_transfer_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_tran
 tarvel_add_test(test_surface SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_surface.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_limit_chart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_limit_chart.cpp LIBS tarvel_editors)
 tarvel_add_test(test_table_grid SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_table_grid.cpp LIBS tarvel_editors)
-tarvel_add_test(test_frame_stat SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_frame_stat.cpp LIBS tarvel_monitor QCustomPlotQt6::QCustomPlotQt6)
+tarvel_add_test(test_frame_stat SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_frame_stat.cpp LIBS tarvel_monitor tarvel_qcp)

@@ -2,6 +2,7 @@
 // refusals, missing ports, journal, clock, and project files through the device.
 #include "AppPaths.h"
 #include "CliOptions.h"
+#include "CliRun.h"
 #include "CliRunner.h"
 #include "ConfigFiles.h"
 #include "Configuration.h"
@@ -21,30 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-struct TCliRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-// ASetup may adjust the runner before it starts (search ports, binary output).
-TCliRun RunCli(const QStringList& AArguments, const std::function<void(TCliRunner&)>& ASetup = {}) {
-    TCliRun run;
-    const TCliParseResult parsed = ParseCliArguments(AArguments);
-    if (!parsed.Error.isEmpty()) {
-        run.Exit = exUsage;
-        run.Err = parsed.Error;
-        return run;
-    }
-    QTextStream out(&run.Out);
-    QTextStream err(&run.Err);
-    TCliRunner runner(parsed.Options, out, err);
-    if (ASetup)
-        ASetup(runner);
-    run.Exit = runner.Run();
-    return run;
-}
-
 // A key other than the built-in one, as a [DeviceKey] section and as the key itself.
 TScrambleKey OtherKey() {
     TScrambleKey key;

@@ -1,6 +1,7 @@
 // tarvel-cli flash against simulated devices: one device, several at once, bad program
 // sizes, no loader in time, and the configuration kept in a project file first.
 #include "CliOptions.h"
+#include "CliRun.h"
 #include "CliRunner.h"
 #include "SimHost.h"
 
@@ -9,27 +10,6 @@
 #include <QTest>
 
 namespace {
-struct TCliRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-TCliRun RunCli(const QStringList& AArguments) {
-    TCliRun Run;
-    const TCliParseResult Parsed = ParseCliArguments(AArguments);
-    if (!Parsed.Error.isEmpty()) {
-        Run.Exit = exUsage;
-        Run.Err = Parsed.Error;
-        return Run;
-    }
-    QTextStream Out(&Run.Out);
-    QTextStream Err(&Run.Err);
-    TCliRunner Runner(Parsed.Options, Out, Err);
-    Run.Exit = Runner.Run();
-    return Run;
-}
-
 QByteArray Program(int ASize) {
     QByteArray Result(ASize, '\0');
     for (int I = 0; I < ASize; ++I)

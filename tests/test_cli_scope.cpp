@@ -1,6 +1,7 @@
 // tarvel-cli scope against the simulated device: the levels as CSV, the window's picture as
 // PNG and JPEG, and failures that leave no file.
 #include "CliOptions.h"
+#include "CliRun.h"
 #include "CliRunner.h"
 #include "Oscillogram.h"
 #include "SimHost.h"
@@ -12,27 +13,6 @@
 #include <QTest>
 
 namespace {
-struct TCliRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-TCliRun RunCli(const QStringList& AArguments) {
-    TCliRun run;
-    const TCliParseResult parsed = ParseCliArguments(AArguments);
-    if (!parsed.Error.isEmpty()) {
-        run.Exit = exUsage;
-        run.Err = parsed.Error;
-        return run;
-    }
-    QTextStream out(&run.Out);
-    QTextStream err(&run.Err);
-    TCliRunner runner(parsed.Options, out, err);
-    run.Exit = runner.Run();
-    return run;
-}
-
 QByteArray FileBytes(const QString& APath) {
     QFile file(APath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
