@@ -62,16 +62,21 @@ bool TCliRunner::LoadDeviceKey() {
     return false;
 }
 
+QString TCliRunner::LogFileProblem(const QString& AFile) {
+    QString problem = OutputTargetProblem(AFile);
+    if (problem.isEmpty()) {
+        QFile probe(AFile);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            problem = probe.errorString();
+    }
+    return problem;
+}
+
 bool TCliRunner::PrepareLog() {
     const QString& file = FOptions.LogFile;
     if (file.isEmpty())
         return true;
-    QString problem = OutputTargetProblem(file);
-    if (problem.isEmpty()) {
-        QFile probe(file);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            problem = probe.errorString();
-    }
+    const QString problem = LogFileProblem(file);
     if (!problem.isEmpty()) {
         FErr << QStringLiteral("--log %1: %2").arg(file, problem) << Qt::endl;
         return false;

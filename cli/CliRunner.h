@@ -29,6 +29,8 @@ public:
     // One params line in the chosen format (csv and json with a '.' decimal point).
     static QString FormatParams(const QByteArray& ARecord, TParamsFormat AFormat);
     static QString ParamsCsvHeader();
+    // Why the exchange log cannot be written to AFile; empty when it can.
+    static QString LogFileProblem(const QString& AFile);
 
 private:
     // Checks made before anything is sent; false after the message (exit 2).

@@ -142,6 +142,13 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr) 
         AErr << Dict(dtProgramFileBad).arg(AOptions.InputFile, Reason) << Qt::endl;
         return exUsage;
     }
+    if (!AOptions.LogFile.isEmpty()) {
+        const QString Problem = TCliRunner::LogFileProblem(AOptions.LogFile);
+        if (!Problem.isEmpty()) {
+            AErr << QStringLiteral("--log %1: %2").arg(AOptions.LogFile, Problem) << Qt::endl;
+            return exUsage;
+        }
+    }
     if (!AOptions.BackupFile.isEmpty()) {
         TCliOptions Read = AOptions;
         Read.Command = TCliCommand::Read;

@@ -69,6 +69,18 @@ private Q_SLOTS:
         QVERIFY(Host.Model().AcceptedProgram().isEmpty());
     }
 
+    void logThatCannotBeWrittenSendsNothing() {
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        int Requests = 0;
+        connect(&Host, &TSimHost::RequestReceived, [&] { ++Requests; });
+        const TCliRun Run = RunCli({"-p", Host.DevicePath(), "--log", FDir.filePath("no/such/folder/out.txt"),
+                                    "flash", ProgramFile("p.bin", Program(10))});
+        QCOMPARE(Run.Exit, int(exUsage));
+        QTest::qWait(200);
+        QCOMPARE(Requests, 0);
+    }
+
     void noLoaderInTimeIsADeviceFailure() {
         TSimHost Host;
         QVERIFY(Host.Start());
