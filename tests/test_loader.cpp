@@ -3,6 +3,7 @@
 #include "Dictionary.h"
 #include "ProgramTransfer.h"
 #include "ScriptedDevice.h"
+#include "SerialPort.h"
 #include "SimHost.h"
 #include "StartWrite.h"
 
@@ -123,8 +124,13 @@ private Q_SLOTS:
         TSimHost Host;
         QVERIFY(Host.Start());
         const QByteArray Prog = Program(300);
-        // A missing port beside the device does not hold the search up.
-        TRun Run(Prog, {QStringLiteral("/dev/tarvel-no-such-port"), Host.DevicePath()});
+        // A missing port and a port another program holds do not hold the search up.
+        TPtyPair Other;
+        QVERIFY(Other.IsValid());
+        TSerialPort Holder;
+        Holder.SetPortName(Other.SlavePath());
+        QVERIFY(Holder.Open());
+        TRun Run(Prog, {QStringLiteral("/dev/tarvel-no-such-port"), Other.SlavePath(), Host.DevicePath()});
         QVERIFY(Run.Transfer.Start());
         QVERIFY(Run.WaitEnd());
         QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
