@@ -158,6 +158,9 @@ enum TTextId : int {
     dtBackupReadFailed,
     dtRestoreAfterProgram,           // %1 project file
     dtNotRegularFile,
+    dtWireOpen, // state of the blue and gray wires
+    dtWireMinus,
+    dtWirePlus,
     dtCount
 };
 
