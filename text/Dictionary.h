@@ -152,13 +152,14 @@ enum TTextId : int {
     dtTableLoaded,                   // %1 file name
     dtPortLost,                      // %1 port name
     dtExchangeStopped,
-    dtProgramFileBad,  // %1 file, %2 reason
-    dtProgramFileSize, // %1 size in bytes
+    dtProgramFileBad,                // %1 file, %2 reason
+    dtProgramFileSize,               // %1 size in bytes
     dtBackupBeforeProgram,
     dtBackupReadFailed,
-    dtRestoreAfterProgram, // %1 project file
+    dtRestoreAfterProgram,           // %1 project file
     dtNotRegularFile,
-    dtWireOpen, // state of the blue and gray wires
+    // The states of the blue and gray wires.
+    dtWireOpen,
     dtWireMinus,
     dtWirePlus,
     dtCount
