@@ -83,13 +83,12 @@ void TfmMain::RetranslateUi() {
     barSettings->setWindowTitle(tr("Установки"));
     barConfig->setWindowTitle(tr("Конфигурация"));
     barTable->setWindowTitle(tr("Таблица"));
-    static constexpr std::array<TNamedText, 6> kBars{{
+    static constexpr std::array<TNamedText, 5> kBars{{
         {"bar3DChart", QT_TR_NOOP("3D График")},
         {"barStat", QT_TR_NOOP("Статистика")},
         {"barXmel", QT_TR_NOOP("Осц.")},
         {"barPhoto", QT_TR_NOOP("Снимок")},
         {"barErrorCode", QT_TR_NOOP("Коды ошибок")},
-        {"BarMngBar2", QT_TR_NOOP("Проект")},
     }};
     for (const auto& [name, text] : kBars)
         if (auto* bar = findChild<QToolBar*>(QString::fromLatin1(name)))
