@@ -259,8 +259,10 @@ void TfrStat::CreateActions() {
 }
 
 void TfrStat::changeEvent(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::LanguageChange)
+    if (AEvent->type() == QEvent::LanguageChange) {
         RetranslateUi();
+        RequestReplot(); // the axis labels
+    }
     QWidget::changeEvent(AEvent);
 }
 

@@ -8,6 +8,7 @@
 #include "LanguageSwitch.h"
 #include "LimitChart.h"
 #include "MainWindow.h"
+#include "Oscillograf.h"
 #include "Preferences.h"
 #include "QcpInclude.h"
 #include "StatRecording.h"
@@ -183,6 +184,10 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QVERIFY(window.LanguageSwitch()->ModuleAvailable());
     const TTexts russian = CollectTexts(&window);
     QVERIFY(russian.size() > 150);
+    // The oscilloscope's names are drawn into its picture, with the last capture.
+    TfrOscillograf* scope = window.Oscillograf();
+    scope->DrawDiagramValues(QByteArray(kScopeCaptureBytes, '\x5A'), aXReadQuick, TScopeCaptions{});
+    const QImage scopeRussian = scope->Picture();
 
     QAction* english = LanguageItem(window, "mnuLangEng");
     QAction* russianItem = LanguageItem(window, "mnuLangRus");
@@ -212,6 +217,10 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QCOMPARE(chart->xAxis->label(), QString("Yellow, %"));
     QCOMPARE(chart->yAxis->label(), QString("Output, % of input"));
     QCOMPARE(RightAxisLabel(0), QString("0, V"));
+    QVERIFY(scope->Picture() != scopeRussian);
+    QImage scopeEnglish = ScopeBackground();
+    DrawScopeValues(scopeEnglish, QByteArray(kScopeCaptureBytes, '\x5A'), aXReadQuick, TScopeCaptions{});
+    QCOMPARE(scope->Picture(), scopeEnglish);
     QVERIFY(window.windowTitle().startsWith("Tarvel setup "));
 
     russianItem->trigger();
@@ -231,6 +240,7 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QCOMPARE(window.findChild<QAction*>("acPlay")->text(), QString::fromUtf8("Запустить статистику"));
     QCOMPARE(transfer->windowTitle(), QString::fromUtf8("Обмен"));
     QCOMPARE(chart->xAxis->label(), QString::fromUtf8("Желтый, %"));
+    QCOMPARE(scope->Picture(), scopeRussian);
     QVERIFY(window.windowTitle().startsWith(QString::fromUtf8("Настройка Tarvel")));
     window.close();
 }
