@@ -18,6 +18,17 @@ done
 echo "Simulated device on $(head -n1 "$sim_out")"
 
 if [ -x build/app/tarvel ]; then
+    # The build puts the English module beside the program, which would make a first start
+    # English; this runner shows the Russian window first. A choice made in the "Язык" menu
+    # is stored under the same key and is kept.
+    ini=build/app/tarvel.ini
+    if ! grep -qs '^Language=' "$ini"; then
+        if grep -qs '^\[fmMain\]' "$ini"; then
+            sed -i 's/^\[fmMain\]$/&\nLanguage=ru/' "$ini"
+        else
+            printf '[fmMain]\nLanguage=ru\n' >>"$ini"
+        fi
+    fi
     build/app/tarvel "$@"
 elif [ -x build/cli/tarvel-cli ]; then
     build/cli/tarvel-cli params -n 25 "$@"

@@ -5,6 +5,7 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -86,6 +87,8 @@ void TLanguageSwitch::SetLanguage(TLangValue ALang, bool AStore) {
 }
 
 void TLanguageSwitch::Apply(TLangValue ALang) {
+    const bool translatorWasInstalled = FTranslatorInstalled;
+    const TLangValue before = CurrentLang();
     if (FTranslatorInstalled) {
         QCoreApplication::removeTranslator(FTranslator.get());
         FTranslatorInstalled = false;
@@ -96,6 +99,13 @@ void TLanguageSwitch::Apply(TLangValue ALang) {
     FLanguage = ALang;
     SetCurrentLang(ALang);
     UpdateMenu();
+    // Installing or removing the translator tells every widget; without a module the texts
+    // the widgets take from the text table must still follow.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && translatorWasInstalled == FTranslatorInstalled && before != ALang) {
+        QEvent event(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(app, &event);
+    }
 }
 
 void TLanguageSwitch::UpdateMenu() {

@@ -4,12 +4,12 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
-#include "JournalFrame.h"
-#include "FrameSurface.h"
-#include "LimitChart.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
+#include "FrameSurface.h"
+#include "JournalFrame.h"
 #include "LanguageSwitch.h"
+#include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
 #include "Preferences.h"
@@ -532,8 +532,7 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 
 void TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path =
-        FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter, "bin");
+    const QString path = FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter, "bin");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -565,8 +564,7 @@ void TfmMain::OpenProjectCommand() {
 
 void TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
-    const QString path =
-        FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter, "val");
+    const QString path = FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter, "val");
     if (path.isEmpty())
         return;
     const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);
@@ -576,8 +574,7 @@ void TfmMain::SaveTableCommand() {
 }
 
 void TfmMain::LoadTableCommand() {
-    const QString path =
-        FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+    const QString path = FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (path.isEmpty())
         return;
     TModelResult result;
@@ -628,18 +625,27 @@ void TfmMain::CreateTableEditing() {
 }
 
 void TfmMain::CreateEditMenu() {
-    mnuEditCommands = menuBar()->addMenu(LocalText("&Правка", "&Edit"));
+    mnuEditCommands = menuBar()->addMenu(tr("&Правка"));
     mnuEditCommands->setObjectName("mnuEditCommands");
+    // Own actions rather than the stack's, so that their captions follow the language.
     QUndoStack& stack = FConfiguration->UndoStack();
-    QAction* undo = stack.createUndoAction(this, LocalText("Отменить", "Undo"));
+    auto* undo = new QAction(this);
     undo->setObjectName("acUndo");
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = stack.createRedoAction(this, LocalText("Повторить", "Redo"));
+    undo->setEnabled(stack.canUndo());
+    connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    auto* redo = new QAction(this);
     redo->setObjectName("acRedo");
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setEnabled(stack.canRedo());
+    connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, this, &TfmMain::UndoTextsChanged);
+    connect(&stack, &QUndoStack::redoTextChanged, this, &TfmMain::UndoTextsChanged);
     mnuEditCommands->addActions({undo, redo});
-    QAction* discard = mnuEditCommands->addAction(LocalText("Отменить изменения после чтения или записи",
-                                                            "Discard changes since the last read or write"));
+    UndoTextsChanged();
+    QAction* discard = mnuEditCommands->addAction(tr("Отменить изменения после чтения или записи"));
     discard->setObjectName("acDiscardChanges");
     discard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(discard, &QAction::triggered, this, [this] {
@@ -655,17 +661,19 @@ void TfmMain::CreateEditMenu() {
     mnuEditCommands->addSeparator();
 
     // Keys of these belong to the grid itself; the menu only names them.
-    const std::array<std::pair<int, std::pair<const char*, const char*>>, 6> gridCommands{{
-        {TfrGrid::gcSelectAll, {"Выделить все ячейки", "Select all cells"}},
-        {TfrGrid::gcCopy, {"Копировать", "Copy"}},
-        {TfrGrid::gcPaste, {"Вставить", "Paste"}},
-        {TfrGrid::gcInterpolateRows, {"Интерполировать по строкам", "Interpolate along rows"}},
-        {TfrGrid::gcInterpolateColumns, {"Интерполировать по столбцам", "Interpolate along columns"}},
-        {TfrGrid::gcSmooth, {"Сгладить", "Smooth"}},
+    const std::array<std::pair<int, const char*>, 6> gridCommands{{
+        {TfrGrid::gcSelectAll, QT_TR_NOOP("Выделить все ячейки")},
+        {TfrGrid::gcCopy, QT_TR_NOOP("Копировать")},
+        {TfrGrid::gcPaste, QT_TR_NOOP("Вставить")},
+        {TfrGrid::gcInterpolateRows, QT_TR_NOOP("Интерполировать по строкам")},
+        {TfrGrid::gcInterpolateColumns, QT_TR_NOOP("Интерполировать по столбцам")},
+        {TfrGrid::gcSmooth, QT_TR_NOOP("Сгладить")},
     }};
     for (const auto& [command, text] : gridCommands) {
-        QAction* action = mnuEditCommands->addAction(LocalText(text.first, text.second) + '\t' +
-                                                     TfrGrid::ShortcutText(command));
+        QAction* action = mnuEditCommands->addAction(GridCommandText(text, command));
+        // Kept for a change of language.
+        action->setProperty(kTextSourceProperty, QByteArray(text));
+        action->setProperty(kGridCommandProperty, command);
         connect(action, &QAction::triggered, this, [this, command] {
             TfrGrid* grid = CurrentGrid();
             if (!grid)
@@ -687,8 +695,7 @@ void TfmMain::CreateEditMenu() {
         });
         FGridActions << action;
     }
-    QAction* marks =
-        mnuEditCommands->addAction(LocalText("Отмечать изменённые ячейки", "Mark changed cells"));
+    QAction* marks = mnuEditCommands->addAction(tr("Отмечать изменённые ячейки"));
     marks->setObjectName("acChangeMarks");
     marks->setCheckable(true);
     marks->setChecked(true);
@@ -700,11 +707,10 @@ void TfmMain::CreateEditMenu() {
     });
     mnuEditCommands->addSeparator();
     // The commands of the page bars, reachable by keys while their page is shown.
-    FNewTableAction =
-        mnuEditCommands->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand);
+    FNewTableAction = mnuEditCommands->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand);
     FNewTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    FCopyConfAction = mnuEditCommands->addAction(tr("Перенос в черновик"), this,
-                                                 &TfmMain::CopyConfToTableCommand);
+    FCopyConfAction =
+        mnuEditCommands->addAction(tr("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand);
     FCopyConfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
 }
 
@@ -757,7 +763,8 @@ void TfmMain::CreateStatPage() {
 
 void TfmMain::SaveStatCommand() {
     const QString proposed = QDir(EnsureStatFolder()).filePath(frStat1->ProposedFileName());
-    const QString path = FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed, kStatFilter, "sts");
+    const QString path =
+        FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed, kStatFilter, "sts");
     if (path.isEmpty())
         return;
     const TStatSaveResult result = frStat1->SaveFile(path);
@@ -1030,24 +1037,23 @@ void TfmMain::CreateMonitorBars() {
     barXmel = addToolBar(tr("Осц."));
     barXmel->setObjectName("barXmel");
     barXmel->setMovable(false);
-    const std::array<std::tuple<const char*, const char*, const char*, TMyAction>, 3> captures{{
-        {"acXSlow", " 0.25мС ", "0.25мС", aXReadSlow},
-        {"acXQuick", "    1мС    ", "1мС", aXReadQuick},
-        {"acXVeryQuick", "    5мС    ", "5мС", aXReadVeryQuick},
+    const std::array<std::pair<const char*, TMyAction>, 3> captures{{
+        {"acXSlow", aXReadSlow},
+        {"acXQuick", aXReadQuick},
+        {"acXVeryQuick", aXReadVeryQuick},
     }};
-    for (const auto& [name, caption, hint, action] : captures) {
+    for (const auto& [name, action] : captures) {
         if (barXmel->actions().size() > 0)
             barXmel->addSeparator();
-        QAction* item = barXmel->addAction(QString::fromUtf8(caption), this,
-                                           [this, a = action] { ScopeCaptureCommand(a); });
+        QAction* item = barXmel->addAction(QString(), this, [this, a = action] { ScopeCaptureCommand(a); });
         item->setObjectName(name);
-        item->setToolTip(QString::fromUtf8(hint));
     }
+    // The captions carry the unit of the text table.
+    SetScopeCaptions();
     barPhoto = addToolBar(tr("Снимок"));
     barPhoto->setObjectName("barPhoto");
     barPhoto->setMovable(false);
-    barPhoto->addAction(tr("Снимок"), this, &TfmMain::SnapshotCommand)
-        ->setObjectName("acPrtScr");
+    barPhoto->addAction(tr("Снимок"), this, &TfmMain::SnapshotCommand)->setObjectName("acPrtScr");
 
     barErrorCode = addToolBar(tr("Коды ошибок"));
     barErrorCode->setObjectName("barErrorCode");

@@ -128,6 +128,16 @@ protected:
 private:
     // Sets every window text again in the current language (MainWindowTexts.cpp).
     void RetranslateUi();
+    // Texts made of a translation and more (MainWindowTexts.cpp): the undo and redo captions
+    // name the step, the capture captions carry the unit of the text table, the grid
+    // commands their keys.
+    void RetranslateEditMenu();
+    void UndoTextsChanged();
+    void SetScopeCaptions();
+    static QString GridCommandText(const char* AText, int ACommand);
+    // Properties of the grid commands' actions: the Russian source text and the command.
+    static constexpr const char* kTextSourceProperty = "textSource";
+    static constexpr const char* kGridCommandProperty = "gridCommand";
     void CreateMenus();
     void CreateDock();
     void CreatePages();

@@ -5,6 +5,8 @@
 #include "MainWindow.h"
 
 #include "Dictionary.h"
+#include "FrameGrid.h"
+#include "ProgramPage.h"
 #include "SchemaPage.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUndoStack>
 #include <array>
 #include <utility>
 
@@ -51,6 +54,8 @@ void TfmMain::RetranslateUi() {
     SetTitle<QMenu>(this, "mnuCOMParam", tr("Параметры обмена"));
     SetTitle<QMenu>(this, "mnuHelp", tr("Справка"));
     SetActionText(this, "mnuAbout", tr("О программе"));
+    SetActionText(this, "mnuShowJournal", tr("Журнал ошибок"));
+    RetranslateEditMenu();
     mnuComPort->setToolTip(tr("COM Порт"));
     if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
         label->setText(tr("COM Порт"));
@@ -68,13 +73,28 @@ void TfmMain::RetranslateUi() {
     };
     for (size_t i = 0; i < kPageCaptions.size(); ++i)
         SetTabText(pcPages, FKindPages[i], tr(kPageCaptions[i]));
+    SetTabText(pcPages, tsStat, tr("Статистика"));
+    SetTabText(pcPages, tsOscillograf, tr("Осциллограф"));
+    SetTabText(pcPages, tsJournal, tr("Журнал"));
+    SetTabText(pcPages, tsUpdateProg, tr("Замена программы"));
     SetTabText(pcPages, tsSchema, tr("Схема"));
 
     barProject->setWindowTitle(tr("Проект"));
     barSettings->setWindowTitle(tr("Установки"));
     barConfig->setWindowTitle(tr("Конфигурация"));
     barTable->setWindowTitle(tr("Таблица"));
-    static constexpr std::array<TNamedText, 12> kActions{{
+    static constexpr std::array<TNamedText, 5> kBars{{
+        {"bar3DChart", QT_TR_NOOP("3D График")},
+        {"barStat", QT_TR_NOOP("Статистика")},
+        {"barXmel", QT_TR_NOOP("Осц.")},
+        {"barPhoto", QT_TR_NOOP("Снимок")},
+        {"barErrorCode", QT_TR_NOOP("Коды ошибок")},
+    }};
+    for (const auto& [name, text] : kBars)
+        if (auto* bar = findChild<QToolBar*>(QString::fromLatin1(name)))
+            bar->setWindowTitle(tr(text));
+    SetScopeCaptions();
+    static constexpr std::array<TNamedText, 15> kActions{{
         {"acSaveConfig", QT_TR_NOOP("Сохранить проект")},
         {"acOpenConfiguration", QT_TR_NOOP("Открыть проект")},
         {"mnuWriteSettings", QT_TR_NOOP("Записать в устройство")},
@@ -87,9 +107,15 @@ void TfmMain::RetranslateUi() {
         {"ac2DYelow", QT_TR_NOOP("2D Желтый")},
         {"ac2DRound", QT_TR_NOOP("2D Обороты")},
         {"ac3D", QT_TR_NOOP("      3D      ")},
+        {"acPrtScr", QT_TR_NOOP("Снимок")},
+        {"acGetErrorCodes", QT_TR_NOOP("Считать коды ошибок")},
+        {"acClearError", QT_TR_NOOP("Очистить коды ошибок")},
     }};
     for (const auto& [name, text] : kActions)
         SetActionText(this, name, tr(text));
+    for (const char* name : {"acGetErrorCodes", "acClearError"})
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
+            action->setToolTip(action->text());
 
     // The title keeps the project it names.
     if (FShown) {
@@ -99,5 +125,55 @@ void TfmMain::RetranslateUi() {
                                     ? title.mid(open + 1, title.size() - open - 2)
                                     : QString();
         setWindowTitle(WindowTitle(project));
+    }
+}
+
+void TfmMain::RetranslateEditMenu() {
+    if (!mnuEditCommands || !FNewTableAction || !FCopyConfAction)
+        return; // not built yet
+    mnuEditCommands->setTitle(tr("&Правка"));
+    SetActionText(this, "acDiscardChanges", tr("Отменить изменения после чтения или записи"));
+    SetActionText(this, "acChangeMarks", tr("Отмечать изменённые ячейки"));
+    for (QAction* action : FGridActions)
+        action->setText(GridCommandText(action->property(kTextSourceProperty).toByteArray().constData(),
+                                        action->property(kGridCommandProperty).toInt()));
+    FNewTableAction->setText(tr("Очистить черновик"));
+    FCopyConfAction->setText(tr("Перенос в черновик"));
+    UndoTextsChanged();
+}
+
+QString TfmMain::GridCommandText(const char* AText, int ACommand) {
+    // The keys belong to the grid itself; the menu only names them.
+    return tr(AText) + QLatin1Char('\t') + TfrGrid::ShortcutText(ACommand);
+}
+
+void TfmMain::UndoTextsChanged() {
+    if (!FConfiguration)
+        return;
+    const QUndoStack& stack = FConfiguration->UndoStack();
+    // The step keeps the language it was made in.
+    auto caption = [](const QString& AVerb, const QString& AStep) {
+        return AStep.isEmpty() ? AVerb : AVerb + QLatin1Char(' ') + AStep;
+    };
+    SetActionText(this, "acUndo", caption(tr("Отменить"), stack.undoText()));
+    SetActionText(this, "acRedo", caption(tr("Повторить"), stack.redoText()));
+}
+
+void TfmMain::SetScopeCaptions() {
+    // Padded like the captions of the bar, so that the three buttons are about as wide.
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kCaptures{{
+        {"acXSlow", "0.25"},
+        {"acXQuick", "1"},
+        {"acXVeryQuick", "5"},
+    }};
+    const QString unit = Dict(dtMs);
+    for (const auto& [name, value] : kCaptures) {
+        auto* action = findChild<QAction*>(QString::fromLatin1(name));
+        if (!action)
+            continue;
+        const QString hint = QString::fromLatin1(value) + unit;
+        const QString pad = hint.size() < 4 ? QStringLiteral("    ") : QStringLiteral(" ");
+        action->setText(pad + hint + pad);
+        action->setToolTip(hint);
     }
 }

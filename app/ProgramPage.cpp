@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,9 +35,8 @@ TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent
     FBrowse->setText(QStringLiteral("…"));
     FBrowse->setObjectName("beFileNameButton");
     connect(FBrowse, &QToolButton::clicked, this, &TProgramPage::BrowseCommand);
-    btWriteProgramm = new QPushButton(tr("Записать программу в Tarvel"), this);
+    btWriteProgramm = new QPushButton(this);
     btWriteProgramm->setObjectName("btWriteProgramm");
-    btWriteProgramm->setToolTip(tr("Записать программу в Tarvel"));
     btWriteProgramm->setEnabled(false);
     connect(btWriteProgramm, &QPushButton::clicked, this, &TProgramPage::WriteProgramCommand);
 
@@ -60,6 +60,19 @@ TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent
                 BackupReadFinished(AResult == frOk);
         },
         Qt::QueuedConnection);
+    RetranslateUi();
+}
+
+void TProgramPage::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(AEvent);
+}
+
+void TProgramPage::RetranslateUi() {
+    btWriteProgramm->setText(tr("Записать программу в Tarvel"));
+    btWriteProgramm->setToolTip(btWriteProgramm->text());
+    FBrowse->setToolTip(tr("Открыть программу"));
 }
 
 void TProgramPage::BrowseCommand() {
@@ -123,7 +136,9 @@ void TProgramPage::BackupReadFinished(bool AOk) {
     if (AOk) {
         const QString Proposed =
             QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
-        const QString Path = FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed, QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
+        const QString Path =
+            FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
+                                      QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
         if (!Path.isEmpty()) {
             const TModelResult Result = SaveProjectFile(FWindow.Configuration(), Path);
             if (Result.Ok())

@@ -33,7 +33,11 @@ Q_SIGNALS:
     // The transfer window closed (whatever the end); for tests.
     void TransferEnded(bool AOk);
 
+protected:
+    void changeEvent(QEvent* AEvent) override;
+
 private:
+    void RetranslateUi();
     void SetProgFileSize(int ASize);
     void OfferBackupThenTransfer();
     void BackupReadFinished(bool AOk);

@@ -5,6 +5,7 @@
 #include "SurfacePlot.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -62,22 +63,17 @@ TfrSurface::TfrSurface(TConfiguration& AConfiguration, QWidget* AParent)
     Plot3D1->SetRpmHigh(AConfiguration.SurfaceRpmHigh());
     Layout->addWidget(Plot3D1);
 
-    const QString Interpol = QString::fromUtf8("Интерполяция");
-    mnuInterpol = new QAction(Interpol, this);
+    mnuInterpol = new QAction(this);
     mnuInterpol->setObjectName("mnuInterpol");
-    mnuInterpol->setToolTip(Interpol);
     mnuInterpol->setCheckable(true);
     connect(mnuInterpol, &QAction::triggered, this, &TfrSurface::InterpolationClicked);
 
-    const QString Move = QString::fromUtf8("Перенос в загружаемый график");
-    mnuMoveToConf = new QAction(Move, this);
+    mnuMoveToConf = new QAction(this);
     mnuMoveToConf->setObjectName("mnuMoveToConf");
-    mnuMoveToConf->setToolTip(Move);
     connect(mnuMoveToConf, &QAction::triggered, this, &TfrSurface::MoveSurfaceToLoadable);
 
     mnuMagnific = new TDecimalSpinBox(this);
     mnuMagnific->setObjectName("mnuMagnific");
-    mnuMagnific->setToolTip(QString::fromUtf8("Масштаб"));
     mnuMagnific->setDecimals(2);
     mnuMagnific->setRange(kMagnificationMin, kMagnificationMax);
     mnuMagnific->setSingleStep(0.01);
@@ -94,6 +90,21 @@ TfrSurface::TfrSurface(TConfiguration& AConfiguration, QWidget* AParent)
     });
     connect(&AConfiguration, &TConfiguration::ChartAxisChanged, this,
             [this] { Plot3D1->SetRpmHigh(FConfiguration.SurfaceRpmHigh()); });
+    RetranslateUi();
+}
+
+void TfrSurface::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(AEvent);
+}
+
+void TfrSurface::RetranslateUi() {
+    mnuInterpol->setText(tr("Интерполяция"));
+    mnuInterpol->setToolTip(mnuInterpol->text());
+    mnuMoveToConf->setText(tr("Перенос в загружаемый график"));
+    mnuMoveToConf->setToolTip(mnuMoveToConf->text());
+    mnuMagnific->setToolTip(tr("Масштаб"));
 }
 
 bool TfrSurface::Interpolating() const {

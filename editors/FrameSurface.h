@@ -49,8 +49,10 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    void RetranslateUi();
     // The surface of the current mode; none when interpolating without a set cell.
     std::optional<TSurfaceGrid> CurrentSurface() const;
     void DraftChanged();

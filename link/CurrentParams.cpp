@@ -1,5 +1,7 @@
 #include "CurrentParams.h"
 
+#include "Dictionary.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -66,11 +68,11 @@ QString FormatPercent3(int APercent) {
 QString WireStateText(uint8_t AState) {
     switch (AState) {
     case 0:
-        return QString::fromUtf8("не подкл.");
+        return Dict(dtWireOpen);
     case 1:
-        return QString::fromUtf8("минус");
+        return Dict(dtWireMinus);
     case 2:
-        return QString::fromUtf8("плюс");
+        return Dict(dtWirePlus);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "Trans.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,7 +12,6 @@ TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOption
                      QWidget* AOwner)
     : QDialog(AOwner), FTransfer(std::make_unique<TProgramTransfer>(AProgram, AOptions)),
       FInform(std::move(AInform)) {
-    setWindowTitle(tr("Обмен"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(384, 98);
@@ -21,7 +21,7 @@ TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOption
     pbProgress = new QProgressBar(this);
     pbProgress->setRange(0, 100);
     pbProgress->setValue(0);
-    bbStop = new QPushButton(tr("Прервать"), this);
+    bbStop = new QPushButton(this);
     connect(bbStop, &QPushButton::clicked, this, &TfrmTrans::reject);
 
     auto* Buttons = new QHBoxLayout;
@@ -39,9 +39,21 @@ TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOption
     // end may show a box.
     connect(FTransfer.get(), &TProgramTransfer::Finished, this, &TfrmTrans::TransferFinished,
             Qt::QueuedConnection);
+    RetranslateUi();
 }
 
 TfrmTrans::~TfrmTrans() = default;
+
+void TfrmTrans::RetranslateUi() {
+    setWindowTitle(tr("Обмен"));
+    bbStop->setText(tr("Прервать"));
+}
+
+void TfrmTrans::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(AEvent);
+}
 
 bool TfrmTrans::Start() {
     return FTransfer->Start();

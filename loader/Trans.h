@@ -38,8 +38,10 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    void RetranslateUi();
     void TransferFinished(TTransferEnd AEnd, const QString& AMessage);
 
     std::unique_ptr<TProgramTransfer> FTransfer;

@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <utility>
 
@@ -96,8 +97,12 @@ QVariant TJournalTable::headerData(int ASection, Qt::Orientation AOrientation, i
         return int(Qt::AlignCenter);
     if (ARole != Qt::DisplayRole)
         return {};
-    static const std::array<const char*, colCount> kHeaders{"№", "Время", "Код", "Описание"};
-    return ASection >= 0 && ASection < colCount ? QString::fromUtf8(kHeaders[size_t(ASection)]) : QVariant();
+    static const std::array<const char*, colCount> kHeaders{
+        QT_TRANSLATE_NOOP("TJournalTable", "№"), QT_TRANSLATE_NOOP("TJournalTable", "Время"),
+        QT_TRANSLATE_NOOP("TJournalTable", "Код"), QT_TRANSLATE_NOOP("TJournalTable", "Описание")};
+    return ASection >= 0 && ASection < colCount
+               ? QCoreApplication::translate("TJournalTable", kHeaders[size_t(ASection)])
+               : QVariant();
 }
 
 Qt::ItemFlags TJournalTable::flags(const QModelIndex& AIndex) const {

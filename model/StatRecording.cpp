@@ -2,6 +2,7 @@
 
 #include "DayNumber.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -222,7 +223,7 @@ QString LeftAxisLabel(double AValue) {
 
 QString RightAxisLabel(double AValue) {
     if (AValue <= 0)
-        return QString::fromUtf8("0, В");
+        return QCoreApplication::translate("TfrStat", "0, В");
     return Volts(AValue / 20);
 }
 

@@ -7,13 +7,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kPanelWidth = 113;
@@ -31,13 +34,13 @@ struct TSeriesLook {
     QColor Color;
 };
 const std::array<TSeriesLook, kStatSeriesCount> kLooks{{
-    {"cbIn", "Вход, В", QColor(0, 0, 0)},
-    {"cbOut", "Выход, В", QColor(128, 0, 64)},
-    {"cbAdvOut", "Доп.выход, В", QColor(0x80, 0, 0x80)},
-    {"cbYellow", "Желтый, %", QColor(0x80, 0x80, 0)},
-    {"cbRPM", "Обороты", QColor(0, 0, 0xFF)},
-    {"cbBlue", "Синий", QColor(0, 0, 0x80)},
-    {"cbGray", "Серый", QColor(0x80, 0x80, 0x80)},
+    {"cbIn", QT_TRANSLATE_NOOP("TfrStat", "Вход, В"), QColor(0, 0, 0)},
+    {"cbOut", QT_TRANSLATE_NOOP("TfrStat", "Выход, В"), QColor(128, 0, 64)},
+    {"cbAdvOut", QT_TRANSLATE_NOOP("TfrStat", "Доп.выход, В"), QColor(0x80, 0, 0x80)},
+    {"cbYellow", QT_TRANSLATE_NOOP("TfrStat", "Желтый, %"), QColor(0x80, 0x80, 0)},
+    {"cbRPM", QT_TRANSLATE_NOOP("TfrStat", "Обороты"), QColor(0, 0, 0xFF)},
+    {"cbBlue", QT_TRANSLATE_NOOP("TfrStat", "Синий"), QColor(0, 0, 0x80)},
+    {"cbGray", QT_TRANSLATE_NOOP("TfrStat", "Серый"), QColor(0x80, 0x80, 0x80)},
 }};
 // Caption colours of the check boxes (the output's is maroon, its line RGB(128,0,64)).
 const std::array<QColor, kStatSeriesCount> kCaptionColors{
@@ -101,6 +104,7 @@ TfrStat::TfrStat(QWidget* AParent) : QWidget(AParent), FClock(&DayNumberNow) {
     layout->addLayout(left, 1);
     layout->addWidget(CreateSidePanel());
     CreateActions();
+    RetranslateUi();
     ResetRecording();
 }
 
@@ -159,7 +163,8 @@ QWidget* TfrStat::CreateSidePanel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
-    auto* caption = new QLabel(QString::fromUtf8("Средние значения"), panel);
+    auto* caption = new QLabel(panel);
+    caption->setObjectName("lbAverages");
     caption->setWordWrap(true);
     column->addWidget(caption);
 
@@ -170,7 +175,7 @@ QWidget* TfrStat::CreateSidePanel() {
     std::array<TValueBox**, kStatSeriesCount> fields{&edIn,  &edOut,  &edAdvOut, &edYellow,
                                                      &edRPM, &edBlue, &edGray};
     for (int s = 0; s < kStatSeriesCount; ++s) {
-        auto* check = new QCheckBox(QString::fromUtf8(kLooks[size_t(s)].Caption), panel);
+        auto* check = new QCheckBox(panel);
         check->setObjectName(kLooks[size_t(s)].Check);
         check->setChecked(true);
         QPalette palette = check->palette();
@@ -193,17 +198,16 @@ QWidget* TfrStat::CreateSidePanel() {
             auto* extremes = new QLabel(panel);
             extremes->setFont(small);
             extremes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            extremes->setToolTip(
-                LocalText("Минимум … максимум между метками", "Minimum … maximum between the markers"));
             extremes->hide();
             FExtremes[size_t(s)] = extremes;
             column->addWidget(extremes);
         }
     }
 
-    auto addMarkerRow = [&](const char* ACaption, const QColor& AColor, const char* AEdit,
-                            const char* AButton, QLineEdit** AField, QToolButton** AClear) {
-        auto* caption = new QLabel(QString::fromUtf8(ACaption), panel);
+    auto addMarkerRow = [&](const char* ALabel, const QColor& AColor, const char* AEdit, const char* AButton,
+                            QLineEdit** AField, QToolButton** AClear) {
+        auto* caption = new QLabel(panel);
+        caption->setObjectName(ALabel);
         QPalette palette = caption->palette();
         palette.setColor(QPalette::WindowText, AColor);
         caption->setPalette(palette);
@@ -228,8 +232,8 @@ QWidget* TfrStat::CreateSidePanel() {
         *AField = edit;
         *AClear = clear;
     };
-    addMarkerRow("Метка от", kGreen, "edBegin", "sbClearBegin", &edBegin, &sbClearBegin);
-    addMarkerRow("Метка до", kRed, "edEnd", "sbClearEnd", &edEnd, &sbClearEnd);
+    addMarkerRow("lbBegin", kGreen, "edBegin", "sbClearBegin", &edBegin, &sbClearBegin);
+    addMarkerRow("lbEnd", kRed, "edEnd", "sbClearEnd", &edEnd, &sbClearEnd);
     connect(sbClearBegin, &QToolButton::clicked, this, &TfrStat::ClearBegin);
     connect(sbClearEnd, &QToolButton::clicked, this, &TfrStat::ClearEnd);
     column->addStretch(1);
@@ -237,22 +241,55 @@ QWidget* TfrStat::CreateSidePanel() {
 }
 
 void TfrStat::CreateActions() {
-    auto make = [this](const char* AName, const char* ACaption) {
-        auto* action = new QAction(QString::fromUtf8(ACaption), this);
+    auto make = [this](const char* AName) {
+        auto* action = new QAction(this);
         action->setObjectName(AName);
-        action->setToolTip(action->text());
         return action;
     };
-    acSaveStatFile = make("acSaveStatFile", "Сохранить статистику");
-    acOpenStatFile = make("acOpenStatFile", "Загрузить статистику");
-    acPlay = make("acPlay", "Запустить статистику");
-    acStop = make("acStop", "Остановить статистику");
-    acPause = make("acPause", "Пауза статистики");
+    acSaveStatFile = make("acSaveStatFile");
+    acOpenStatFile = make("acOpenStatFile");
+    acPlay = make("acPlay");
+    acStop = make("acStop");
+    acPause = make("acPause");
     acStop->setEnabled(false);
     acPause->setEnabled(false);
     connect(acPlay, &QAction::triggered, this, [this] { SetStatStatus(stPlay); });
     connect(acStop, &QAction::triggered, this, [this] { SetStatStatus(stStop); });
     connect(acPause, &QAction::triggered, this, [this] { SetStatStatus(stPause); });
+}
+
+void TfrStat::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+        RequestReplot(); // the axis labels
+    }
+    QWidget::changeEvent(AEvent);
+}
+
+void TfrStat::RetranslateUi() {
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        FChecks[size_t(s)]->setText(tr(kLooks[size_t(s)].Caption));
+    for (QLabel* extremes : FExtremes)
+        extremes->setToolTip(tr("Минимум … максимум между метками"));
+    static constexpr std::pair<const char*, const char*> kLabels[] = {
+        {"lbAverages", QT_TR_NOOP("Средние значения")},
+        {"lbBegin", QT_TR_NOOP("Метка от")},
+        {"lbEnd", QT_TR_NOOP("Метка до")},
+    };
+    for (const auto& [name, text] : kLabels)
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
+            label->setText(tr(text));
+    const std::array<std::pair<QAction*, const char*>, 5> actions{{
+        {acSaveStatFile, QT_TR_NOOP("Сохранить статистику")},
+        {acOpenStatFile, QT_TR_NOOP("Загрузить статистику")},
+        {acPlay, QT_TR_NOOP("Запустить статистику")},
+        {acStop, QT_TR_NOOP("Остановить статистику")},
+        {acPause, QT_TR_NOOP("Пауза статистики")},
+    }};
+    for (const auto& [action, text] : actions) {
+        action->setText(tr(text));
+        action->setToolTip(action->text());
+    }
 }
 
 void TfrStat::Init() {

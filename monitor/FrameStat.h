@@ -82,8 +82,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    void RetranslateUi();
     void CreateChart();
     QWidget* CreateSidePanel();
     void CreateActions();

@@ -1,5 +1,6 @@
 #include "JournalFrame.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -51,6 +52,12 @@ void TfrJournal::ShowJournal(const QByteArray& AArea) {
         tr("Журнал устройства, %1 байт (смещение, адрес в устройстве, данные):").arg(AArea.size()) +
         QLatin1Char('\n') + JournalHexDump(AArea));
     FStack->setCurrentWidget(FHexView);
+}
+
+void TfrJournal::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        LanguageChanged();
+    QWidget::changeEvent(AEvent);
 }
 
 bool TfrJournal::ShowsGrid() const {

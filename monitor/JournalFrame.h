@@ -25,6 +25,10 @@ public:
     QPlainTextEdit* HexView() const { return FHexView; }
     bool ShowsGrid() const;
 
+protected:
+    // The headers and descriptions follow the interface language.
+    void changeEvent(QEvent* AEvent) override;
+
 private:
     TJournalTable* FTable = nullptr;
     QStackedWidget* FStack = nullptr;

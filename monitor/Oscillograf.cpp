@@ -2,6 +2,7 @@
 
 #include "LiveParamsPanel.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -14,13 +15,25 @@ TfrOscillograf::TfrOscillograf(QWidget* AParent) : QWidget(AParent) {
 
 void TfrOscillograf::Init() {
     FPicture = ScopeBackground();
+    FLast.reset();
     update();
 }
 
 void TfrOscillograf::DrawDiagramValues(const QByteArray& ACapture, TMyAction AAction,
                                        const TScopeCaptions& ACaptions) {
     DrawScopeValues(FPicture, ACapture, AAction, ACaptions);
+    FLast = TCapture{ACapture, AAction, ACaptions};
     update();
+}
+
+void TfrOscillograf::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange) {
+        FPicture = ScopeBackground();
+        if (FLast)
+            DrawScopeValues(FPicture, FLast->Data, FLast->Action, FLast->Captions);
+        update();
+    }
+    QWidget::changeEvent(AEvent);
 }
 
 TScopeCaptions TfrOscillograf::CaptionsOf(const TLiveParamsPanel& APanel) {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 class TLiveParamsPanel;
 
@@ -28,7 +29,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
+    // The labels are drawn into the picture: it is drawn again in the new language.
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    struct TCapture {
+        QByteArray Data;
+        TMyAction Action;
+        TScopeCaptions Captions;
+    };
     QImage FPicture;
+    std::optional<TCapture> FLast; // the capture drawn since the last Init
 };

@@ -18,3 +18,12 @@ tarvel_add_test(test_install_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_install
 target_compile_definitions(test_install_tree PRIVATE
     TARVEL_CMAKE_COMMAND="${CMAKE_COMMAND}" TARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(test_install_tree tarvel tarvel-cli tarvel-sim tarvel_language_module)
+# Every window text follows the language menu; the module is found in a data folder.
+tarvel_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_texts.cpp LIBS tarvel_gui tarvel_sim)
+target_compile_definitions(test_window_texts PRIVATE TARVEL_TEST_LANGUAGE_MODULE="${TARVEL_LANGUAGE_MODULE}")
+add_dependencies(test_window_texts tarvel_language_module)
+# Every text of the sources has a finished English translation, and none is left over.
+find_program(TARVEL_LUPDATE NAMES lupdate PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH)
+if(TARVEL_LUPDATE)
+    add_test(NAME translations_complete COMMAND bash ${PROJECT_SOURCE_DIR}/tools/update-translations.sh --check)
+endif()

@@ -164,11 +164,18 @@ void TestAppShell::menuSwitchesAtOnceAndStores() {
 }
 
 void TestAppShell::englishWithoutModuleKeepsWindowTexts() {
+    TLanguageWatcher watcher;
     TLanguageSwitch language(nullptr, nullptr, FDir.filePath("missing.ENU"));
     language.SetLanguage(lEng);
     QCOMPARE(CurrentLang(), lEng);
     QVERIFY(!language.ModuleLoaded());
     QCOMPARE(MainText("Обмен"), QString::fromUtf8("Обмен"));
+    // Texts the widgets take from the text table still follow.
+    QCoreApplication::processEvents();
+    QCOMPARE(watcher.Changes, 1);
+    language.SetLanguage(lRus);
+    QCoreApplication::processEvents();
+    QCOMPARE(watcher.Changes, 2);
 }
 
 void TestAppShell::schemaWiresAtTwoSizes_data() {

@@ -372,6 +372,12 @@ const char* const kTexts[][3] = {
      "The device runs its new program.\n\rWrite the configuration saved in %1 back to it?"},
     // 145: dtNotRegularFile
     {"это не обычный файл", "it is not a regular file", "it is not a regular file"},
+    // 146: dtWireOpen
+    {"не подкл.", "not conn.", "not conn."},
+    // 147: dtWireMinus
+    {"минус", "minus", "minus"},
+    // 148: dtWirePlus
+    {"плюс", "plus", "plus"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

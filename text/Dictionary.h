@@ -158,6 +158,10 @@ enum TTextId : int {
     dtBackupReadFailed,
     dtRestoreAfterProgram,           // %1 project file
     dtNotRegularFile,
+    // The states of the blue and gray wires.
+    dtWireOpen,
+    dtWireMinus,
+    dtWirePlus,
     dtCount
 };
 

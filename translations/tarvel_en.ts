@@ -137,6 +137,25 @@
     </message>
 </context>
 <context>
+    <name>TJournalTable</name>
+    <message>
+        <source>№</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Код</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+</context>
+<context>
     <name>TLanguageSwitch</name>
     <message>
         <source>Язык</source>
@@ -203,6 +222,36 @@
     <message>
         <source>Информация о прошивке:</source>
         <translation>Firmware information:</translation>
+    </message>
+</context>
+<context>
+    <name>TProgramPage</name>
+    <message>
+        <source>Записать программу в Tarvel</source>
+        <translation>Write the program into Tarvel</translation>
+    </message>
+    <message>
+        <source>Открыть программу</source>
+        <translation>Open program</translation>
+    </message>
+    <message>
+        <source>Сохранить проект</source>
+        <translation>Save project</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsDelegate</name>
+    <message>
+        <source>Введите число от %1 до %2; дробную часть можно отделить точкой или запятой</source>
+        <translation>Enter a number from %1 to %2; the fraction may follow a point or a comma</translation>
+    </message>
+    <message>
+        <source>Введите целое число от %1 до %2</source>
+        <translation>Enter a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>Знак «%1» нельзя записать в пароль устройства: пароль хранится в кодировке Windows-1251 (латинские и русские буквы, цифры, знаки препинания)</source>
+        <translation>The character &quot;%1&quot; cannot be stored in the device password: the password is kept in the Windows-1251 encoding (Latin and Russian letters, digits, punctuation)</translation>
     </message>
 </context>
 <context>
@@ -326,6 +375,221 @@
     <message>
         <source>Схема</source>
         <translation>Diagram</translation>
+    </message>
+    <message>
+        <source>Замена программы</source>
+        <translation>Program update</translation>
+    </message>
+    <message>
+        <source>Журнал ошибок</source>
+        <translation>Error journal</translation>
+    </message>
+    <message>
+        <source>3D График</source>
+        <translation>3D Chart</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>Отменить изменения после чтения или записи</source>
+        <translation>Discard changes since the last read or write</translation>
+    </message>
+    <message>
+        <source>Выделить все ячейки</source>
+        <translation>Select all cells</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Интерполировать по строкам</source>
+        <translation>Interpolate along rows</translation>
+    </message>
+    <message>
+        <source>Интерполировать по столбцам</source>
+        <translation>Interpolate along columns</translation>
+    </message>
+    <message>
+        <source>Сгладить</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>Отмечать изменённые ячейки</source>
+        <translation>Mark changed cells</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Осциллограф</source>
+        <translation>Oscilloscope</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Осц.</source>
+        <translation>Osc.</translation>
+    </message>
+    <message>
+        <source>Снимок</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>Коды ошибок</source>
+        <translation>Error codes</translation>
+    </message>
+    <message>
+        <source>Считать коды ошибок</source>
+        <translation>Read error codes</translation>
+    </message>
+    <message>
+        <source>Очистить коды ошибок</source>
+        <translation>Clear error codes</translation>
+    </message>
+    <message>
+        <source>Снимок сохранён: %1</source>
+        <translation>Snapshot saved: %1</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Redo</translation>
+    </message>
+</context>
+<context>
+    <name>TfrJournal</name>
+    <message>
+        <source>Журнал устройства, %1 байт (смещение, адрес в устройстве, данные):</source>
+        <translation>Device journal, %1 bytes (offset, device address, data):</translation>
+    </message>
+</context>
+<context>
+    <name>TfrLimitChart</name>
+    <message>
+        <source>Вход, В</source>
+        <translation>Input, V</translation>
+    </message>
+    <message>
+        <source>Желтый, %</source>
+        <translation>Yellow, %</translation>
+    </message>
+    <message>
+        <source>Обороты</source>
+        <translation>Engine speed</translation>
+    </message>
+    <message>
+        <source>Выход, % от входа</source>
+        <translation>Output, % of input</translation>
+    </message>
+</context>
+<context>
+    <name>TfrStat</name>
+    <message>
+        <source>0, В</source>
+        <translation>0, V</translation>
+    </message>
+    <message>
+        <source>Вход, В</source>
+        <translation>Input, V</translation>
+    </message>
+    <message>
+        <source>Выход, В</source>
+        <translation>Output, V</translation>
+    </message>
+    <message>
+        <source>Доп.выход, В</source>
+        <translation>Add. output, V</translation>
+    </message>
+    <message>
+        <source>Желтый, %</source>
+        <translation>Yellow, %</translation>
+    </message>
+    <message>
+        <source>Обороты</source>
+        <translation>Engine speed</translation>
+    </message>
+    <message>
+        <source>Синий</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Серый</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Минимум … максимум между метками</source>
+        <translation>Minimum … maximum between the markers</translation>
+    </message>
+    <message>
+        <source>Средние значения</source>
+        <translation>Average values</translation>
+    </message>
+    <message>
+        <source>Метка от</source>
+        <translation>Marker from</translation>
+    </message>
+    <message>
+        <source>Метка до</source>
+        <translation>Marker to</translation>
+    </message>
+    <message>
+        <source>Сохранить статистику</source>
+        <translation>Save statistics</translation>
+    </message>
+    <message>
+        <source>Загрузить статистику</source>
+        <translation>Load statistics</translation>
+    </message>
+    <message>
+        <source>Запустить статистику</source>
+        <translation>Start statistics</translation>
+    </message>
+    <message>
+        <source>Остановить статистику</source>
+        <translation>Stop statistics</translation>
+    </message>
+    <message>
+        <source>Пауза статистики</source>
+        <translation>Pause statistics</translation>
+    </message>
+</context>
+<context>
+    <name>TfrSurface</name>
+    <message>
+        <source>Интерполяция</source>
+        <translation>Interpolation</translation>
+    </message>
+    <message>
+        <source>Перенос в загружаемый график</source>
+        <translation>Move to the loadable chart</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTrans</name>
+    <message>
+        <source>Обмен</source>
+        <translation>Exchange</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>
