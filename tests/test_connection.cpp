@@ -316,10 +316,12 @@ void TestConnection::endedProberIsReplacedAtTheNextRescan() {
     if (silentFirst) {
         QVERIFY(!silent.Read(7).isEmpty()); // probed, never answered
         silent.Hangup();
+        // Unplugged: the name goes too. (Left in place, it would name whatever pseudo-terminal
+        // another process opens next under the freed number.)
+        QFile::remove(name);
     }
     QTest::qWait(1300); // the prober has ended and a rescan has passed
     QVERIFY(found.isEmpty());
-    QFile::remove(name);
     QVERIFY(QFile::link(host->DevicePath(), name));
     QVERIFY(found.wait(4000));
     QCOMPARE(found.first().first().toString(), name);
