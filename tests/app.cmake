@@ -19,7 +19,7 @@ target_compile_definitions(test_install_tree PRIVATE
     TARVEL_CMAKE_COMMAND="${CMAKE_COMMAND}" TARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(test_install_tree tarvel tarvel-cli tarvel-sim tarvel_language_module)
 # Every window text follows the language menu; the module is found in a data folder.
-tarvel_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_texts.cpp LIBS tarvel_gui tarvel_sim)
+tarvel_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_texts.cpp LIBS tarvel_gui tarvel_sim tarvel_qcp)
 target_compile_definitions(test_window_texts PRIVATE TARVEL_TEST_LANGUAGE_MODULE="${TARVEL_LANGUAGE_MODULE}")
 add_dependencies(test_window_texts tarvel_language_module)
 # Every text of the sources has a finished English translation, and none is left over.
