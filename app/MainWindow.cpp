@@ -20,6 +20,7 @@
 #include "Snapshot.h"
 #include "StatusText.h"
 #include "UiServices.h"
+#include "WindowPlacement.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -28,10 +29,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -115,6 +118,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     pcPages->addTab(tsSchema, tr("Схема"));
     CreateStatusBar();
     CreateTableEditing();
+    CreateCommandMenu();
     // Every bar and action exists by now.
     ApplyCommandIcons(this);
 
@@ -147,6 +151,10 @@ TfmMain::~TfmMain() {
         FConnection->Shutdown();
         SaveLastStateAtClose();
     }
+    // The pages, bars and panels hold the configuration and the connection: they go first,
+    // and the pages going tell the window nothing.
+    pcPages->disconnect(this);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 // ---- building the window ------------------------------------------------------------------
@@ -195,12 +203,7 @@ void TfmMain::CreateMenus() {
     mnuReadPerSec->setValue(TDeviceConnection::kDefaultReadsPerSecond);
     mnuReadPerSec->hide();
 
-    QMenu* mnuHelp = new QMenu(tr("Справка"), this);
-    mnuHelp->setObjectName("mnuHelp");
-    mnuHelp->addAction(tr("О программе"))->setObjectName("mnuAbout");
-    auto* helpBar = new QMenuBar(menuBar());
-    helpBar->addMenu(mnuHelp);
-    menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
+    CreateHelpMenu();
 }
 
 void TfmMain::CreateDock() {
@@ -328,6 +331,7 @@ void TfmMain::HidePageBars() {
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         if (bar != barProject)
             bar->hide();
+    RefreshCommands();
 }
 
 // Page "3D Интерполяция" with its bar "3D График"; the frame recomputes the surface when shown.
@@ -705,13 +709,6 @@ void TfmMain::CreateEditMenu() {
         frGrid2->SetShowChangeMarks(on);
         FConfiguration->SetShowChangeMarks(on);
     });
-    mnuEditCommands->addSeparator();
-    // The commands of the page bars, reachable by keys while their page is shown.
-    FNewTableAction = mnuEditCommands->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand);
-    FNewTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    FCopyConfAction =
-        mnuEditCommands->addAction(tr("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand);
-    FCopyConfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
 }
 
 TfrGrid* TfmMain::CurrentGrid() const {
@@ -728,8 +725,6 @@ void TfmMain::GridPageShown() {
         grid->FormShow();
     for (QAction* action : FGridActions)
         action->setEnabled(grid != nullptr);
-    FNewTableAction->setEnabled(grid && grid == frGrid1);
-    FCopyConfAction->setEnabled(grid && grid == frGrid2);
 }
 
 void TfmMain::ShowCurrentPosition(const TMarkerRecord& AMarker) {
@@ -947,11 +942,12 @@ void TfmMain::AutoDetectSwitched(bool AOn) {
 
 void TfmMain::RestorePreferences() {
     const TPreferences& p = *FPreferences;
-    const QByteArray geometry = p.ReadBytes("Geometry");
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    mnuComPort->setCurrentIndex(
-        p.ReadInt("mnuComPort.ItemIndex", 0, 0, std::max(0, mnuComPort->count() - 1)));
+    RestorePlacement();
+    const int index = p.ReadInt("mnuComPort.ItemIndex", 0, 0, std::max(0, mnuComPort->count() - 1));
+    // The port's name finds the same port when the list changed between runs.
+    const QString name = p.ReadString("mnuComPort.Text");
+    const int named = name.isEmpty() ? -1 : mnuComPort->findText(name);
+    mnuComPort->setCurrentIndex(named >= 0 ? named : index);
     mnuBaudRate->setCurrentIndex(
         p.ReadInt("mnuBaudRate.ItemIndex", kDefaultBaudIndex, 0, int(kBaudRates.size()) - 1));
     mnuReadPerSec->setValue(
@@ -960,10 +956,50 @@ void TfmMain::RestorePreferences() {
     mnuTimeout->setValue(p.ReadInt("Timeout", TDeviceConnection::kDefaultTimeoutSeconds, 1, 10));
 }
 
+void TfmMain::RestorePlacement() {
+    const TPreferences& p = *FPreferences;
+    if (p.Contains("Left") && p.Contains("Top")) {
+        constexpr int kFar = 1000000;
+        const QRect stored(p.ReadInt("Left", 0, -kFar, kFar), p.ReadInt("Top", 0, -kFar, kFar),
+                           p.ReadInt("Width", width(), 1, kFar), p.ReadInt("Height", height(), 1, kFar));
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        if (const std::optional<QRect> placed = PlacementOnScreens(stored, screens)) {
+            move(placed->topLeft());
+            // A size in pixels stored at another resolution would not be the size the installer left.
+            const int pixelsPerInch = p.ReadInt("PixelsPerInch", 0, 0, kFar);
+            if (pixelsPerInch == 0 || pixelsPerInch == logicalDpiY())
+                resize(placed->size());
+        }
+    }
+    // A window that was minimised opens normally: a tool started out of sight would seem not to start.
+    if (p.ReadInt("WindowState", wsNormal, wsNormal, wsMaximized) == wsMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfmMain::SavePlacement() {
+    TPreferences& p = *FPreferences;
+    QRect placement(pos(), size());
+    if (isMaximized() || isMinimized()) {
+        // The normal placement, from which the window is maximised again at the next start.
+        const QRect normal = normalGeometry();
+        if (normal.isValid())
+            placement = QRect(normal.topLeft() - (geometry().topLeft() - pos()), normal.size());
+    }
+    p.Write("Left", placement.left());
+    p.Write("Top", placement.top());
+    p.Write("Width", placement.width());
+    p.Write("Height", placement.height());
+    p.Write("WindowState", isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal);
+    p.Write("PixelsPerInch", logicalDpiY());
+}
+
 void TfmMain::SavePreferences() {
     TPreferences& p = *FPreferences;
-    p.Write("Geometry", saveGeometry());
+    SavePlacement();
     p.Write("mnuComPort.ItemIndex", mnuComPort->currentIndex());
+    p.Write("mnuComPort.Text", mnuComPort->currentText());
     p.Write("mnuBaudRate.ItemIndex", mnuBaudRate->currentIndex());
     p.Write("mnuReadPerSec.Value", mnuReadPerSec->value());
     p.Write("mnuAutoDetect.Down", mnuAutoDetect->isChecked() ? "TRUE" : "FALSE");

@@ -28,6 +28,8 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class TBarCommand;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -76,6 +78,12 @@ public:
     TfrGrid* DraftGrid() const { return frGrid1; }
     TfrGrid* LoadableGrid() const { return frGrid2; }
     QMenu* EditMenu() const { return mnuEditCommands; }
+    // The commands of the page bars and of the program page with their short-cuts.
+    QMenu* CommandMenu() const { return mnuCommands; }
+    QMenu* HelpMenu() const { return mnuHelp; }
+    void AboutCommand();
+    // F1: the codes of the device's error journal with their meaning.
+    void ErrorCodesHelpCommand();
 
     // Commands of the bars (the window's buttons run these).
     void ReadSettingsCommand();
@@ -139,6 +147,12 @@ private:
     static constexpr const char* kTextSourceProperty = "textSource";
     static constexpr const char* kGridCommandProperty = "gridCommand";
     void CreateMenus();
+    void CreateHelpMenu();
+    // After every bar and page exists (MainWindowCommands.cpp).
+    void CreateCommandMenu();
+    // The entries of "Команды" follow the bars and pages shown.
+    void RefreshCommands();
+    void RetranslateCommandMenu();
     void CreateDock();
     void CreatePages();
     void CreateCurvePages();
@@ -146,6 +160,8 @@ private:
     void ConnectConnection();
     void RestorePreferences();
     void SavePreferences();
+    void RestorePlacement();
+    void SavePlacement();
     void FirstShow();
     void ApplyPortSettings();
     qint32 ChosenBaud() const;
@@ -233,8 +249,10 @@ private:
     TfrGrid* frGrid2 = nullptr;
     QMenu* mnuEditCommands = nullptr;
     QList<QAction*> FGridActions;
-    QAction* FNewTableAction = nullptr;
-    QAction* FCopyConfAction = nullptr;
+    QMenu* mnuCommands = nullptr;
+    QList<TBarCommand*> FBarCommands;
+    QMenu* mnuHelp = nullptr;
+    QMenuBar* FHelpBar = nullptr;
     // The tables and curves of the image the last write sent.
     TConfiguration::TDeviceState FWrittenState;
     QWidget* tsStat = nullptr;

@@ -56,6 +56,7 @@ void TfmMain::RetranslateUi() {
     SetActionText(this, "mnuAbout", tr("О программе"));
     SetActionText(this, "mnuShowJournal", tr("Журнал ошибок"));
     RetranslateEditMenu();
+    RetranslateCommandMenu();
     mnuComPort->setToolTip(tr("COM Порт"));
     if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
         label->setText(tr("COM Порт"));
@@ -128,8 +129,18 @@ void TfmMain::RetranslateUi() {
     }
 }
 
+void TfmMain::RetranslateCommandMenu() {
+    if (!mnuCommands)
+        return; // not built yet
+    mnuCommands->setTitle(tr("&Команды"));
+    SetActionText(this, "mnuErrorCodesHelp", tr("Коды ошибок"));
+    // Entries that copy a text of a page follow once the page has its new texts (see
+    // OnLanguageChange); their own texts follow here.
+    RefreshCommands();
+}
+
 void TfmMain::RetranslateEditMenu() {
-    if (!mnuEditCommands || !FNewTableAction || !FCopyConfAction)
+    if (!mnuEditCommands)
         return; // not built yet
     mnuEditCommands->setTitle(tr("&Правка"));
     SetActionText(this, "acDiscardChanges", tr("Отменить изменения после чтения или записи"));
@@ -137,8 +148,6 @@ void TfmMain::RetranslateEditMenu() {
     for (QAction* action : FGridActions)
         action->setText(GridCommandText(action->property(kTextSourceProperty).toByteArray().constData(),
                                         action->property(kGridCommandProperty).toInt()));
-    FNewTableAction->setText(tr("Очистить черновик"));
-    FCopyConfAction->setText(tr("Перенос в черновик"));
     UndoTextsChanged();
 }
 

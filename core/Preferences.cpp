@@ -48,6 +48,14 @@ QByteArray TPreferences::ReadBytes(const QString& AKey) const {
     return FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toByteArray();
 }
 
+QString TPreferences::ReadString(const QString& AKey) const {
+    return FSettings->value(QStringLiteral("%1/%2").arg(kSection, AKey)).toString();
+}
+
+bool TPreferences::Contains(const QString& AKey) const {
+    return FSettings->contains(QStringLiteral("%1/%2").arg(kSection, AKey));
+}
+
 void TPreferences::Write(const QString& AKey, const QVariant& AValue) {
     FSettings->setValue(QStringLiteral("%1/%2").arg(kSection, AKey), AValue);
     FSettings->sync();

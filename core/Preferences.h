@@ -25,6 +25,8 @@ public:
     // "TRUE", "YES", "Y" / "FALSE", "NO", "N" in any case, also 1 / 0.
     bool ReadBool(const QString& AKey, bool ADefault) const;
     QByteArray ReadBytes(const QString& AKey) const;
+    QString ReadString(const QString& AKey) const;
+    bool Contains(const QString& AKey) const;
     void Write(const QString& AKey, const QVariant& AValue);
     // False when the file could not be written.
     bool Sync();

@@ -106,7 +106,9 @@ void WriteProjectBody(TByteWriter& AWriter, const TConfiguration& AConfiguration
         AWriter.WriteBlock(CurveBlock(AConfiguration.Curve(Kind)));
 }
 
-TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData) {
+// AOwnerOnly: the file is made readable and writable by its owner alone before it takes the
+// place of the old one, so that it is never readable by others, not even for a moment.
+TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData, bool AOwnerOnly = false) {
     TModelResult Result;
     // Written aside and renamed over the target: a device node or a FIFO would be replaced.
     const QString Problem = OutputTargetProblem(APath);
@@ -116,7 +118,10 @@ TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData) {
         return Result;
     }
     QSaveFile File(APath);
-    if (File.open(QIODevice::WriteOnly) && File.write(AData) == AData.size() && File.commit())
+    const bool Opened =
+        File.open(QIODevice::WriteOnly) &&
+        (!AOwnerOnly || File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (Opened && File.write(AData) == AData.size() && File.commit())
         return Result;
     Result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
                          .arg(NativePath(APath), File.errorString());
@@ -439,7 +444,8 @@ QString LastStateReadPath() {
 }
 
 TModelResult SaveLastState(const TConfiguration& AConfiguration, const QString& APath) {
-    return WriteFileReplacing(APath, LastStateFileBytes(AConfiguration));
+    // It holds the device's password.
+    return WriteFileReplacing(APath, LastStateFileBytes(AConfiguration), true);
 }
 
 TModelResult LoadLastState(TConfiguration& AConfiguration, const QString& APath) {

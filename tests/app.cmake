@@ -27,3 +27,5 @@ find_program(TARVEL_LUPDATE NAMES lupdate PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH
 if(TARVEL_LUPDATE)
     add_test(NAME translations_complete COMMAND bash ${PROJECT_SOURCE_DIR}/tools/update-translations.sh --check)
 endif()
+# The window as a whole: page bars, command keys, help, preferences, start and end of a run.
+tarvel_add_test(test_window_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_shell.cpp LIBS tarvel_gui tarvel_sim)

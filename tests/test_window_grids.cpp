@@ -37,7 +37,9 @@ public:
         return Answer;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };
 
 struct TWindowRig {
@@ -62,9 +64,10 @@ struct TWindowRig {
     TConfiguration& Config() { return Window->Configuration(); }
     void ShowPage(TKindPage APage) { Window->Pages()->setCurrentWidget(Window->KindPage(APage)); }
     QAction* Action(const QString& AText) {
-        for (QAction* Action : Window->EditMenu()->actions())
-            if (Action->text().startsWith(AText))
-                return Action;
+        for (QMenu* Menu : {Window->EditMenu(), Window->CommandMenu()})
+            for (QAction* Action : Menu->actions())
+                if (Action->text().startsWith(AText))
+                    return Action;
         return nullptr;
     }
     void Key(int AKey, Qt::KeyboardModifiers AMods = {}) {

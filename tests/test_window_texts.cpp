@@ -136,6 +136,12 @@ QAction* LanguageItem(TfmMain& AWindow, const char* AName) {
     auto* menu = AWindow.menuBar()->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
     return menu ? menu->findChild<QAction*>(QString::fromLatin1(AName)) : nullptr;
 }
+// Entries that copy a page's text follow once every widget has had the switch.
+void SettleLanguage() {
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestWindowTexts : public QObject {
@@ -193,7 +199,7 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QAction* russianItem = LanguageItem(window, "mnuLangRus");
     QVERIFY(english && russianItem);
     english->trigger();
-    QCoreApplication::processEvents();
+    SettleLanguage();
     QCOMPARE(CurrentLang(), lEng);
     QVERIFY(window.LanguageSwitch()->ModuleLoaded());
     const TTexts shown = CollectTexts(&window);
@@ -224,7 +230,7 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QVERIFY(window.windowTitle().startsWith("Tarvel setup "));
 
     russianItem->trigger();
-    QCoreApplication::processEvents();
+    SettleLanguage();
     QCOMPARE(CurrentLang(), lRus);
     QVERIFY(!window.LanguageSwitch()->ModuleLoaded());
     const TTexts back = CollectTexts(&window);

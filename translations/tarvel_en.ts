@@ -468,6 +468,32 @@
         <source>Повторить</source>
         <translation>Redo</translation>
     </message>
+    <message>
+        <source>Настройка Tarvel
+Версия %1
+
+Qt %2</source>
+        <translation>Tarvel setup
+Version %1
+
+Qt %2</translation>
+    </message>
+    <message>
+        <source>Коды журнала ошибок устройства:</source>
+        <translation>Codes of the device&apos;s error journal:</translation>
+    </message>
+    <message>
+        <source>&amp;Команды</source>
+        <translation>&amp;Commands</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Выбрать файл программы</source>
+        <translation>Choose the program file</translation>
+    </message>
 </context>
 <context>
     <name>TfrJournal</name>
