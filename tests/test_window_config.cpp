@@ -11,95 +11,26 @@
 #include "SimHost.h"
 #include "StatusText.h"
 #include "UiServices.h"
+#include "WindowRig.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-struct TQuestion {
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon;
-};
-
-// Answers questions and file dialogs as the test says, and remembers what was shown.
-class TScriptedUi : public TUiServices {
-public:
-    bool Answer = true;
-    QString FileName;
-    QList<TQuestion> Questions;
-    QStringList Messages;
-    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    bool Confirm(QWidget*, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon) override {
-        Questions << TQuestion{ACaption, AText, AIcon};
-        return Answer;
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return FileName;
-    }
-    // Like the dialog: the default suffix goes onto a name typed without one.
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString& ADefaultSuffix) override {
-        Suffixes << ADefaultSuffix;
-        return FileName.isEmpty() || !QFileInfo(FileName).suffix().isEmpty()
-                   ? FileName
-                   : FileName + '.' + ADefaultSuffix;
-    }
-    QStringList Suffixes;
-};
-
-// A window polling one simulated device, with everything it writes in a folder of its own.
-struct TWindowRig {
-    TSimHost host;
-    TScriptedUi ui;
-    std::unique_ptr<TfmMain> window;
-
-    explicit TWindowRig(const QString& APrefs) {
-        host.Start();
-        TMainWindowOptions options;
-        options.PortScope = TPortScope::SimulatorsOnly;
-        options.PreferencesFile = APrefs;
-        options.Ui = &ui;
-        options.Arguments = {};
-        window = std::make_unique<TfmMain>(options);
-        window->Connection().SetSearchPorts({host.DevicePath()});
-        window->Connection().SetTimeoutSeconds(1);
-        window->show();
-    }
-    bool WaitFound() {
-        return QTest::qWaitFor([&] { return window->Connection().IsFoundDevice(); }, 5000);
-    }
-    bool WaitStatus(TTextId AText, int AMs = 6000) {
-        QStringList seen;
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                if (seen.isEmpty() || seen.last() != window->StatusText()->Text())
-                    seen << window->StatusText()->Text();
-                return window->StatusText()->Text() == Dict(AText);
-            },
-            AMs);
-        if (!ok)
-            qWarning() << seen;
-        return ok;
-    }
-    TConfiguration& Config() { return window->Configuration(); }
-    bool TabVisible(TKindPage APage) {
-        QTabWidget* pages = window->Pages();
-        return pages->isTabVisible(pages->indexOf(window->KindPage(APage)));
-    }
-};
+bool TabVisible(TWindowRig& ARig, TKindPage APage) {
+    QTabWidget* pages = ARig.Window->Pages();
+    return pages->isTabVisible(pages->indexOf(ARig.Window->KindPage(APage)));
+}
 } // namespace
 
 class TestWindowConfig : public QObject {
@@ -123,46 +54,42 @@ private Q_SLOTS:
     void invalidDeviceKeyIsReported();
 
 private:
-    QTemporaryDir FDir;
-    int FCase = 0;
-    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+    TWindowCases FCases;
+    QString Prefs() const { return FCases.Prefs(); }
+    QString FilePath(const QString& AName) const { return FCases.FilePath(AName); }
 };
 
 void TestWindowConfig::initTestCase() {
-    QVERIFY(FDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+    QVERIFY(FCases.Start());
 }
 
 void TestWindowConfig::init() {
-    SetCurrentLang(lRus);
-    ++FCase;
-    // Every case starts without a last-state file of an earlier case.
-    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+    FCases.Next();
 }
 
 void TestWindowConfig::readShowsTheDevicesConfiguration() {
     TWindowRig rig(Prefs());
-    rig.host.Model().SetKind(1);
-    rig.host.Model().SetLabel(0, QString::fromUtf8("Режим А"));
-    rig.host.Model().SetProgramName("Tarvel 4.1 test");
+    rig.Host.Model().SetKind(1);
+    rig.Host.Model().SetLabel(0, QString::fromUtf8("Режим А"));
+    rig.Host.Model().SetProgramName("Tarvel 4.1 test");
     QVERIFY(rig.WaitFound());
-    QVERIFY(rig.TabVisible(kpGrid));
-    rig.window->Pages()->setCurrentIndex(0);
+    QVERIFY(TabVisible(rig, kpGrid));
+    rig.Window->Pages()->setCurrentIndex(0);
 
-    rig.window->ReadSettingsCommand();
-    QCOMPARE(rig.ui.Questions.size(), 1);
-    QCOMPARE(rig.ui.Questions[0].Caption, Dict(dtReadConfirmCaption));
-    QCOMPARE(rig.ui.Questions[0].Text, Dict(dtReadSettingsQuestion));
+    rig.Window->ReadSettingsCommand();
+    QCOMPARE(rig.Ui.Questions.size(), 1);
+    QCOMPARE(rig.Ui.Questions[0].Caption, Dict(dtReadConfirmCaption));
+    QCOMPARE(rig.Ui.Questions[0].Text, Dict(dtReadSettingsQuestion));
     QVERIFY(rig.WaitStatus(dtReadConfigDone));
     QTRY_COMPARE(rig.Config().ChartKind(), 1);
     // The settings page stays; only the 2D yellow page among the editor pages is offered.
-    QCOMPARE(rig.window->Pages()->currentIndex(), 0);
-    QVERIFY(rig.TabVisible(kpSaveChart2DYelow));
-    QVERIFY(!rig.TabVisible(kpGrid));
-    QVERIFY(!rig.TabVisible(kpSaveChart1D));
-    QCOMPARE(rig.window->LiveParams()->edProgramName->text(), QStringLiteral("Tarvel 4.1 test"));
+    QCOMPARE(rig.Window->Pages()->currentIndex(), 0);
+    QVERIFY(TabVisible(rig, kpSaveChart2DYelow));
+    QVERIFY(!TabVisible(rig, kpGrid));
+    QVERIFY(!TabVisible(rig, kpSaveChart1D));
+    QCOMPARE(rig.Window->LiveParams()->edProgramName->text(), QStringLiteral("Tarvel 4.1 test"));
     QCOMPARE(rig.Config().ConfigDataSource().ItemCaption(12).trimmed(), QString::fromUtf8("Режим А"));
-    QVERIFY(rig.ui.Messages.isEmpty());
+    QVERIFY(rig.Ui.Messages.isEmpty());
 }
 
 void TestWindowConfig::writeThenReadBackGivesTheSame() {
@@ -175,13 +102,13 @@ void TestWindowConfig::writeThenReadBackGivesTheSame() {
     const TSettings edited = rig.Config().Settings();
     QCOMPARE(int(edited.SetupPedal0), 241);
 
-    rig.window->WriteSettingsCommand();
+    rig.Window->WriteSettingsCommand();
     QVERIFY(rig.WaitStatus(dtWriteConfigDone));
-    QCOMPARE(int(uint8_t(rig.host.Model().Image()[0])), 241);
+    QCOMPARE(int(uint8_t(rig.Host.Model().Image()[0])), 241);
 
     // Something else in the window, then the device's copy comes back.
     QVERIFY(source.SetItemValue(7, 0.0));
-    rig.window->ReadSettingsCommand();
+    rig.Window->ReadSettingsCommand();
     QVERIFY(rig.WaitStatus(dtReadConfigDone));
     QTRY_COMPARE(int(rig.Config().Settings().SetupPedal0), 241);
     QCOMPARE(int(rig.Config().Settings().AdvOut), 2);
@@ -191,45 +118,45 @@ void TestWindowConfig::writeThenReadBackGivesTheSame() {
 void TestWindowConfig::writeQuestionAfterARefusedPassword() {
     TWindowRig rig(Prefs());
     QVERIFY(rig.WaitFound());
-    rig.host.Model().SetPassword("key");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frBadPassword, 3000);
-    rig.ui.Answer = false;
-    rig.window->WriteSettingsCommand();
-    QCOMPARE(rig.ui.Questions.last().Caption, Dict(dtWriteConfirmCaption));
-    QCOMPARE(rig.ui.Questions.last().Text,
+    rig.Host.Model().SetPassword("key");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Window->Connection().FinishResult(), frBadPassword, 3000);
+    rig.Ui.Answer = false;
+    rig.Window->WriteSettingsCommand();
+    QCOMPARE(rig.Ui.Questions.last().Caption, Dict(dtWriteConfirmCaption));
+    QCOMPARE(rig.Ui.Questions.last().Text,
              QString::fromUtf8("Неверный пароль!\nЗаписать установки в устройство?"));
-    QCOMPARE(rig.ui.Questions.last().Icon, QMessageBox::Warning);
+    QCOMPARE(rig.Ui.Questions.last().Icon, QMessageBox::Warning);
 
     // With the right password the plain question comes back.
     QVERIFY(rig.Config().ConfigDataSource().SetItemValue(24, QStringLiteral("key")));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frOk, 3000);
-    rig.window->WriteSettingsCommand();
-    QCOMPARE(rig.ui.Questions.last().Text, Dict(dtWriteSettingsQuestion));
-    QCOMPARE(rig.ui.Questions.last().Icon, QMessageBox::Question);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Window->Connection().FinishResult(), frOk, 3000);
+    rig.Window->WriteSettingsCommand();
+    QCOMPARE(rig.Ui.Questions.last().Text, Dict(dtWriteSettingsQuestion));
+    QCOMPARE(rig.Ui.Questions.last().Icon, QMessageBox::Question);
 }
 
 void TestWindowConfig::commandsWithoutADeviceOnlyAsk() {
     TWindowRig rig(Prefs());
-    rig.window->Connection().SetSearchPorts({"/dev/tarvel-missing"});
-    rig.host.Unplug();
-    QTRY_VERIFY(!rig.window->Connection().IsFoundDevice());
-    rig.window->ReadSettingsCommand();
-    rig.window->WriteSettingsCommand();
-    QCOMPARE(rig.ui.Questions.size(), 2);
-    QCOMPARE(rig.window->OutcomePanel()->text(), Dict(dtNoLink));
-    QCOMPARE(rig.window->Connection().NextCommand(), aNone);
-    QVERIFY(!rig.window->Connection().Scenario().Transmission() ||
-            rig.window->Connection().Scenario().MyAction() == aReadCurrentParam);
+    rig.Window->Connection().SetSearchPorts({"/dev/tarvel-missing"});
+    rig.Host.Unplug();
+    QTRY_VERIFY(!rig.Window->Connection().IsFoundDevice());
+    rig.Window->ReadSettingsCommand();
+    rig.Window->WriteSettingsCommand();
+    QCOMPARE(rig.Ui.Questions.size(), 2);
+    QCOMPARE(rig.Window->OutcomePanel()->text(), Dict(dtNoLink));
+    QCOMPARE(rig.Window->Connection().NextCommand(), aNone);
+    QVERIFY(!rig.Window->Connection().Scenario().Transmission() ||
+            rig.Window->Connection().Scenario().MyAction() == aReadCurrentParam);
 }
 
 // The end of each command stays on screen while the polls go on, then goes away by itself.
 void TestWindowConfig::outcomesOfCommandsStayVisible() {
     TWindowRig rig(Prefs());
     QVERIFY(rig.WaitFound());
-    QLabel* outcome = rig.window->OutcomePanel();
+    QLabel* outcome = rig.Window->OutcomePanel();
     QVERIFY(!outcome->isVisible());
 
-    rig.window->ReadSettingsCommand();
+    rig.Window->ReadSettingsCommand();
     QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtReadConfigDone), 6000);
     QVERIFY(outcome->isVisible());
     QVERIFY(rig.WaitStatus(dtReadCurrentParamDone)); // panel 3 is the poll's again
@@ -238,60 +165,60 @@ void TestWindowConfig::outcomesOfCommandsStayVisible() {
     QVERIFY(outcome->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!outcome->isVisible(), TfmMain::kOutcomeShownMs + 2000);
 
-    rig.window->WriteSettingsCommand();
+    rig.Window->WriteSettingsCommand();
     QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtWriteConfigDone), 6000);
 
     // A refused password ends the command as a poll would; it is still the command's outcome.
-    rig.host.Model().SetPassword("key");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->Connection().FinishResult(), frBadPassword, 3000);
+    rig.Host.Model().SetPassword("key");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Window->Connection().FinishResult(), frBadPassword, 3000);
     QVERIFY(outcome->text() != Dict(dtBadPassword)); // refused polls are no command's end
-    rig.window->ReadSettingsCommand();
+    rig.Window->ReadSettingsCommand();
     QTRY_COMPARE_WITH_TIMEOUT(outcome->text(), Dict(dtBadPassword), 6000);
     QVERIFY(rig.Config().ConfigDataSource().SetItemValue(24, QStringLiteral("key")));
 
-    rig.ui.FileName = FDir.filePath("outcome.val");
-    rig.window->SaveTableCommand();
+    rig.Ui.FileName = FilePath("outcome.val");
+    rig.Window->SaveTableCommand();
     QCOMPARE(outcome->text(), Dict(dtTableSaved).arg("outcome.val"));
-    rig.window->LoadTableCommand();
+    rig.Window->LoadTableCommand();
     QCOMPARE(outcome->text(), Dict(dtTableLoaded).arg("outcome.val"));
-    rig.ui.FileName = FDir.filePath("outcome.bin");
-    rig.window->SaveProjectCommand();
+    rig.Ui.FileName = FilePath("outcome.bin");
+    rig.Window->SaveProjectCommand();
     QCOMPARE(outcome->text(), Dict(dtProjectSaved).arg("outcome.bin"));
-    rig.window->OpenProjectCommand();
+    rig.Window->OpenProjectCommand();
     QCOMPARE(outcome->text(), Dict(dtProjectOpened).arg("outcome.bin"));
     QVERIFY(outcome->isVisible());
-    QVERIFY(rig.ui.Messages.isEmpty());
+    QVERIFY(rig.Ui.Messages.isEmpty());
 }
 
 void TestWindowConfig::projectSaveAndOpen() {
     TWindowRig rig(Prefs());
-    const QString project = FDir.filePath("garage");
+    const QString project = FilePath("garage");
     TConfigDataSource& source = rig.Config().ConfigDataSource();
     QVERIFY(source.SetItemValue(0, true)); // 1D kind
     QVERIFY(source.SetItemValue(22, 77));
-    rig.ui.FileName = project;
-    rig.window->SaveProjectCommand();
-    QVERIFY(rig.ui.Messages.isEmpty());
+    rig.Ui.FileName = project;
+    rig.Window->SaveProjectCommand();
+    QVERIFY(rig.Ui.Messages.isEmpty());
     QVERIFY(QFileInfo::exists(project + ".bin"));
-    QVERIFY(rig.window->windowTitle().contains("garage.bin"));
+    QVERIFY(rig.Window->windowTitle().contains("garage.bin"));
     QVERIFY(QDir(DataFilePath("Project")).exists());
 
     QVERIFY(source.SetItemValue(3, true));
     QVERIFY(source.SetItemValue(22, 1));
-    rig.ui.FileName = project + ".bin";
-    rig.window->OpenProjectCommand();
+    rig.Ui.FileName = project + ".bin";
+    rig.Window->OpenProjectCommand();
     QCOMPARE(rig.Config().ChartKind(), 0);
     QCOMPARE(int(rig.Config().Settings().Any1), 77);
-    QVERIFY(rig.TabVisible(kpSaveChart1D));
+    QVERIFY(TabVisible(rig, kpSaveChart1D));
 
     // A damaged project says so and keeps what it had applied.
-    QFile broken(FDir.filePath("broken.bin"));
+    QFile broken(FilePath("broken.bin"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray::fromHex("01000000 00100000"));
     broken.close();
-    rig.ui.FileName = broken.fileName();
-    rig.window->OpenProjectCommand();
-    QCOMPARE(rig.ui.Messages.size(), 1);
+    rig.Ui.FileName = broken.fileName();
+    rig.Window->OpenProjectCommand();
+    QCOMPARE(rig.Ui.Messages.size(), 1);
 }
 
 void TestWindowConfig::lastStateComesBackAfterARestart() {
@@ -301,14 +228,14 @@ void TestWindowConfig::lastStateComesBackAfterARestart() {
         QVERIFY(source.SetItemValue(2, true)); // 2D engine-speed kind
         QVERIFY(source.SetItemValue(5, true)); // 600 - 3800
         rig.Config().Draft().CommitValue(4, 7, 150);
-        rig.window->close();
+        rig.Window->close();
         QVERIFY(QFileInfo(LastStateWritePath()).size() == kLastStateFileSize);
     }
     TWindowRig again(Prefs());
     QCOMPARE(again.Config().ChartKind(), 2);
     QCOMPARE(again.Config().AxisType(), 1);
-    QVERIFY(again.TabVisible(kpSaveChart2DRound));
-    QVERIFY(!again.TabVisible(kpGrid));
+    QVERIFY(TabVisible(again, kpSaveChart2DRound));
+    QVERIFY(!TabVisible(again, kpGrid));
     QCOMPARE(int(again.Config().Draft().Cell(4, 7).DTConf), 150);
     QVERIFY(again.Config().Draft().Cell(4, 7).IsSet);
 }
@@ -316,8 +243,8 @@ void TestWindowConfig::lastStateComesBackAfterARestart() {
 void TestWindowConfig::lastStateThatCannotBeWrittenIsReported() {
     QVERIFY(QDir().mkpath(LastStateWritePath())); // a folder where the file should go
     TWindowRig rig(Prefs());
-    rig.window->close();
-    QCOMPARE(rig.ui.Messages.size(), 1);
+    rig.Window->close();
+    QCOMPARE(rig.Ui.Messages.size(), 1);
 }
 
 // A read whose curve had to be repaired says so in a box. While the installer reads it the
@@ -375,11 +302,11 @@ void TestWindowConfig::boxAfterAReadHoldsNoReplyBack() {
 void TestWindowConfig::saveDialogsAskBeforeReplacing() {
     {
         TWindowRig rig(Prefs());
-        rig.window->SaveProjectCommand();
-        rig.window->SaveTableCommand();
-        QCOMPARE(rig.ui.Suffixes, (QStringList{"bin", "val"}));
+        rig.Window->SaveProjectCommand();
+        rig.Window->SaveTableCommand();
+        QCOMPARE(rig.Ui.Suffixes, (QStringList{"bin", "val"}));
     }
-    const QString folder = FDir.filePath("dialog");
+    const QString folder = FilePath("dialog");
     QVERIFY(QDir().mkpath(folder));
     QFile existing(QDir(folder).filePath("proj.bin"));
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -418,25 +345,25 @@ void TestWindowConfig::saveDialogsAskBeforeReplacing() {
 
 void TestWindowConfig::titleNamesOnlyAProjectThatOpened() {
     TWindowRig rig(Prefs());
-    const QString title = rig.window->windowTitle();
-    QFile random(FDir.filePath("random.bin"));
+    const QString title = rig.Window->windowTitle();
+    QFile random(FilePath("random.bin"));
     QVERIFY(random.open(QIODevice::WriteOnly));
     random.write(QByteArray::fromHex("01000000 00100000 4142"));
     random.close();
-    rig.ui.FileName = random.fileName();
-    rig.window->OpenProjectCommand();
-    QCOMPARE(rig.ui.Messages.size(), 1);
-    QVERIFY2(!rig.window->windowTitle().contains("random.bin"), qPrintable(rig.window->windowTitle()));
-    rig.ui.FileName = FDir.filePath("missing.bin");
-    rig.window->OpenProjectCommand();
-    QVERIFY(!rig.window->windowTitle().contains("missing.bin"));
-    QCOMPARE(rig.window->windowTitle(), title);
+    rig.Ui.FileName = random.fileName();
+    rig.Window->OpenProjectCommand();
+    QCOMPARE(rig.Ui.Messages.size(), 1);
+    QVERIFY2(!rig.Window->windowTitle().contains("random.bin"), qPrintable(rig.Window->windowTitle()));
+    rig.Ui.FileName = FilePath("missing.bin");
+    rig.Window->OpenProjectCommand();
+    QVERIFY(!rig.Window->windowTitle().contains("missing.bin"));
+    QCOMPARE(rig.Window->windowTitle(), title);
 
-    rig.ui.FileName = FDir.filePath("good");
-    rig.window->SaveProjectCommand();
-    rig.ui.FileName = FDir.filePath("good.bin");
-    rig.window->OpenProjectCommand();
-    QVERIFY(rig.window->windowTitle().contains("good.bin"));
+    rig.Ui.FileName = FilePath("good");
+    rig.Window->SaveProjectCommand();
+    rig.Ui.FileName = FilePath("good.bin");
+    rig.Window->OpenProjectCommand();
+    QVERIFY(rig.Window->windowTitle().contains("good.bin"));
 }
 
 namespace {
@@ -459,14 +386,14 @@ void TestWindowConfig::readBackAfterAnUnconfirmedWrite() {
     // The device stores the image; its confirmation of the checksum is lost.
     TSimFaults faults;
     QVERIFY(ParseCodeFault("0x24", &faults.Drop));
-    rig.host.SetFaults(faults);
-    rig.window->WriteSettingsCommand();
+    rig.Host.SetFaults(faults);
+    rig.Window->WriteSettingsCommand();
     QVERIFY(rig.WaitStatus(dtNoCrcAnswer, 20000));
-    QCOMPARE(int(uint8_t(rig.host.Model().Image()[8])), 58);
-    rig.host.SetFaults({});
-    QTRY_COMPARE_WITH_TIMEOUT(rig.ui.Questions.size(), 2, 5000);
-    QVERIFY(rig.ui.Questions[1].Text.contains(QString::fromUtf8("Прочитать её из устройства")));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.ui.Messages.contains(QString::fromUtf8(kSameText)), 15000);
+    QCOMPARE(int(uint8_t(rig.Host.Model().Image()[8])), 58);
+    rig.Host.SetFaults({});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Ui.Questions.size(), 2, 5000);
+    QVERIFY(rig.Ui.Questions[1].Text.contains(QString::fromUtf8("Прочитать её из устройства")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ui.Messages.contains(QString::fromUtf8(kSameText)), 15000);
     // The window's own settings were not replaced by the read-back.
     QCOMPARE(int(rig.Config().Settings().ZubCount), 58);
 }
@@ -477,19 +404,19 @@ void TestWindowConfig::readBackFindsAnotherConfiguration() {
     QVERIFY(rig.Config().ConfigDataSource().SetItemValue(21, 58));
     TSimFaults faults;
     QVERIFY(ParseCodeFault("0x24", &faults.Drop));
-    rig.host.SetFaults(faults);
+    rig.Host.SetFaults(faults);
     // A device that loses what it was sent: it holds something else once the checksum arrives.
-    const QByteArray before = rig.host.Model().Image();
-    connect(&rig.host, &TSimHost::RequestReceived, &rig.host, [&rig] {
-        const std::vector<uint8_t> codes = rig.host.Model().RequestCodes();
+    const QByteArray before = rig.Host.Model().Image();
+    connect(&rig.Host, &TSimHost::RequestReceived, &rig.Host, [&rig] {
+        const std::vector<uint8_t> codes = rig.Host.Model().RequestCodes();
         if (!codes.empty() && codes.back() == 0x24)
-            rig.host.Model().SetKind(1);
+            rig.Host.Model().SetKind(1);
     });
-    rig.window->WriteSettingsCommand();
+    rig.Window->WriteSettingsCommand();
     QVERIFY(rig.WaitStatus(dtNoCrcAnswer, 20000));
-    rig.host.SetFaults({});
-    QTRY_VERIFY_WITH_TIMEOUT(rig.ui.Messages.contains(QString::fromUtf8(kOtherText)), 15000);
-    QVERIFY(rig.host.Model().Image() != before);
+    rig.Host.SetFaults({});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ui.Messages.contains(QString::fromUtf8(kOtherText)), 15000);
+    QVERIFY(rig.Host.Model().Image() != before);
 }
 
 void TestWindowConfig::invalidDeviceKeyIsReported() {
@@ -498,8 +425,8 @@ void TestWindowConfig::invalidDeviceKeyIsReported() {
     prefs.write("[DeviceKey]\nQ=0,1,2,3,4,5,6,6\n");
     prefs.close();
     TWindowRig rig(Prefs());
-    QTRY_COMPARE(rig.ui.Messages.size(), 1);
-    QVERIFY2(rig.ui.Messages[0].contains("[DeviceKey]"), qPrintable(rig.ui.Messages[0]));
+    QTRY_COMPARE(rig.Ui.Messages.size(), 1);
+    QVERIFY2(rig.Ui.Messages[0].contains("[DeviceKey]"), qPrintable(rig.Ui.Messages[0]));
     QCOMPARE(ActiveScrambleKey().Q, TScrambleKey::Default().Q);
 }
 

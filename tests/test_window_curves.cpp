@@ -8,6 +8,7 @@
 #include "SimHost.h"
 #include "StatusText.h"
 #include "UiServices.h"
+#include "WindowRig.h"
 
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -16,39 +17,8 @@
 
 namespace {
 
-class TYesUi : public TUiServices {
-public:
-    QStringList Messages;
-    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    bool Confirm(QWidget*, const QString&, const QString&, QMessageBox::Icon) override { return true; }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
-
-struct TWindowRig {
-    TSimHost Host;
-    TYesUi Ui;
-    std::unique_ptr<TfmMain> Window;
-
-    explicit TWindowRig(const QString& APrefs) {
-        Host.Start();
-        TMainWindowOptions Options;
-        Options.PortScope = TPortScope::SimulatorsOnly;
-        Options.PreferencesFile = APrefs;
-        Options.Ui = &Ui;
-        Window = std::make_unique<TfmMain>(Options);
-        Window->Connection().SetSearchPorts({Host.DevicePath()});
-        Window->Connection().SetTimeoutSeconds(1);
-        Window->resize(1000, 640);
-        Window->show();
-    }
-    bool WaitFound() {
-        return QTest::qWaitFor([&] { return Window->Connection().IsFoundDevice(); }, 5000);
-    }
-    bool WaitStatus(TTextId AText) {
-        return QTest::qWaitFor([&] { return Window->StatusText()->Text() == Dict(AText); }, 6000);
-    }
+struct TCurveRig : TWindowRig {
+    explicit TCurveRig(const QString& APrefs) : TWindowRig(APrefs) { Window->resize(1000, 640); }
     TfrLimitChart* Chart(TCurveKind AKind) const { return Window->LimitChart(AKind); }
     const TCurvePoints& Mas(TCurveKind AKind) { return Window->Configuration().Curve(AKind).Mas(); }
 };
@@ -75,24 +45,20 @@ private Q_SLOTS:
     void editedCurveRoundTripsThroughTheDevice();
 
 private:
-    QTemporaryDir FDir;
-    int FCase = 0;
-    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+    TWindowCases FCases;
+    QString Prefs() const { return FCases.Prefs(); }
 };
 
 void TestWindowCurves::initTestCase() {
-    QVERIFY(FDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+    QVERIFY(FCases.Start());
 }
 
 void TestWindowCurves::init() {
-    SetCurrentLang(lRus);
-    ++FCase;
-    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+    FCases.Next();
 }
 
 void TestWindowCurves::chartsFillTheCurvePages() {
-    TWindowRig Rig(Prefs());
+    TCurveRig Rig(Prefs());
     const std::array<TKindPage, kCurveCount> Pages{kpSaveChart1D, kpSaveChart2DYelow, kpSaveChart2DRound};
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound}) {
         TfrLimitChart* Chart = Rig.Chart(Kind);
@@ -110,7 +76,7 @@ void TestWindowCurves::chartsFillTheCurvePages() {
 }
 
 void TestWindowCurves::operatingPointReachesTheCharts() {
-    TWindowRig Rig(Prefs());
+    TCurveRig Rig(Prefs());
     Rig.Host.Model().HoldEngine({2.5, 0, 1600, 0, 0});
     QVERIFY(Rig.WaitFound());
     // 2.50 V is 50 steps of 0.05 V; 1600 rpm is 20 steps of 50 rpm above 600.
@@ -127,7 +93,7 @@ void TestWindowCurves::operatingPointReachesTheCharts() {
 }
 
 void TestWindowCurves::editedCurveRoundTripsThroughTheDevice() {
-    TWindowRig Rig(Prefs());
+    TCurveRig Rig(Prefs());
     QVERIFY(Rig.WaitFound());
     TConfiguration& Config = Rig.Window->Configuration();
     Config.SetChartKind(kd1D);

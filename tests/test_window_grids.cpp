@@ -10,6 +10,7 @@
 #include "SimHost.h"
 #include "StatusText.h"
 #include "UiServices.h"
+#include "WindowRig.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,49 +20,13 @@
 #include <QToolBar>
 
 namespace {
-struct TQuestion {
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon;
-};
-
-class TScriptedUi : public TUiServices {
-public:
-    bool Answer = true;
-    QList<TQuestion> Questions;
-    QStringList Messages;
-    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    bool Confirm(QWidget*, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon) override {
-        Questions << TQuestion{ACaption, AText, AIcon};
-        return Answer;
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-struct TWindowRig {
-    TSimHost Host;
-    TScriptedUi Ui;
-    std::unique_ptr<TfmMain> Window;
-
-    explicit TWindowRig(const QString& APrefs) {
-        Host.Start();
-        TMainWindowOptions Options;
-        Options.PortScope = TPortScope::SimulatorsOnly;
-        Options.PreferencesFile = APrefs;
-        Options.Ui = &Ui;
-        Window = std::make_unique<TfmMain>(Options);
-        Window->Connection().SetSearchPorts({Host.DevicePath()});
-        Window->Connection().SetTimeoutSeconds(1);
-        Window->show();
+// The grid pages are worked by keys: the window must have the keyboard.
+struct TGridRig : TWindowRig {
+    explicit TGridRig(const QString& APrefs) : TWindowRig(APrefs) {
         Window->activateWindow();
         if (!QTest::qWaitForWindowActive(Window.get()))
             qWarning("window not active");
     }
-    TConfiguration& Config() { return Window->Configuration(); }
     void ShowPage(TKindPage APage) { Window->Pages()->setCurrentWidget(Window->KindPage(APage)); }
     QAction* Action(const QString& AText) {
         for (QMenu* Menu : {Window->EditMenu(), Window->CommandMenu()})
@@ -76,9 +41,6 @@ struct TWindowRig {
     void CtrlClick(TfrGrid* AGrid, int ACol, int ARow) {
         QTest::mouseClick(AGrid->Grid(), Qt::LeftButton, Qt::ControlModifier,
                           AGrid->Geometry().CellRect(ACol, ARow).center());
-    }
-    bool WaitStatus(TTextId AText, int AMs = 8000) {
-        return QTest::qWaitFor([&] { return Window->StatusText()->Text() == Dict(AText); }, AMs);
     }
 };
 } // namespace
@@ -96,24 +58,20 @@ private Q_SLOTS:
     void tableWrittenToTheDeviceComesBack();
 
 private:
-    QTemporaryDir FDir;
-    int FCase = 0;
-    QString Prefs() { return FDir.filePath(QStringLiteral("prefs%1.ini").arg(FCase)); }
+    TWindowCases FCases;
+    QString Prefs() const { return FCases.Prefs(); }
 };
 
 void TestWindowGrids::initTestCase() {
-    QVERIFY(FDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+    QVERIFY(FCases.Start());
 }
 
 void TestWindowGrids::init() {
-    SetCurrentLang(lRus);
-    ++FCase;
-    SetDataDirOverride(FDir.filePath(QStringLiteral("data%1").arg(FCase)));
+    FCases.Next();
 }
 
 void TestWindowGrids::gridPagesTakeTheFocusAndTheirCommands() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     TfrGrid* Draft = Rig.Window->DraftGrid();
     TfrGrid* Loadable = Rig.Window->LoadableGrid();
     QVERIFY(Rig.Window->KindPage(kpGrid)->isAncestorOf(Draft));
@@ -143,7 +101,7 @@ void TestWindowGrids::gridPagesTakeTheFocusAndTheirCommands() {
 }
 
 void TestWindowGrids::clearDraftAsksAndCanBeUndone() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     TTable& Draft = Rig.Config().Draft();
     Rig.Config().EditTable(tidDraft, "x", [](TTable& T) { T.CommitValue(4, 4, 33); });
     Rig.ShowPage(kpGrid);
@@ -166,7 +124,7 @@ void TestWindowGrids::clearDraftAsksAndCanBeUndone() {
 }
 
 void TestWindowGrids::copyToDraftLeavesZerosUnset() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     Rig.Config().Loadable().CommitValue(1, 1, 0);
     Rig.Config().Loadable().CommitValue(2, 2, 55);
     Rig.ShowPage(kpConfig);
@@ -183,7 +141,7 @@ void TestWindowGrids::copyToDraftLeavesZerosUnset() {
 }
 
 void TestWindowGrids::editMenuKeysUndoRedoDiscardAndMarks() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     TfrGrid* Grid = Rig.Window->LoadableGrid();
     const TTable& Table = Rig.Config().Loadable();
     Rig.ShowPage(kpConfig);
@@ -220,7 +178,7 @@ void TestWindowGrids::editMenuKeysUndoRedoDiscardAndMarks() {
 }
 
 void TestWindowGrids::liveMarkerReachesBothGrids() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     TLiveParamsPanel* Panel = Rig.Window->LiveParams();
     // Yellow 50 %, 600 rpm: column 0, row 5.
     Panel->ShowCurrentParams(QByteArray::fromHex("0002CD010000660232E80302004B"));
@@ -237,7 +195,7 @@ void TestWindowGrids::liveMarkerReachesBothGrids() {
 }
 
 void TestWindowGrids::tableWrittenToTheDeviceComesBack() {
-    TWindowRig Rig(Prefs());
+    TGridRig Rig(Prefs());
     QVERIFY(QTest::qWaitFor([&] { return Rig.Window->Connection().IsFoundDevice(); }, 5000));
     TfrGrid* Grid = Rig.Window->LoadableGrid();
     Rig.ShowPage(kpConfig);
