@@ -266,33 +266,33 @@ void TfmMain::CreateCurvePages() {
     }
 }
 
+// The bars stay where the window puts them: each belongs to its pages.
+QToolBar* TfmMain::AddPageBar(const QString& ATitle, const char* AName) {
+    QToolBar* bar = addToolBar(ATitle);
+    bar->setObjectName(QString::fromLatin1(AName));
+    bar->setMovable(false);
+    return bar;
+}
+
 void TfmMain::CreateToolBars() {
-    barProject = addToolBar(tr("Проект"));
-    barProject->setObjectName("BarMngBar2");
-    barProject->setMovable(false);
+    barProject = AddPageBar(tr("Проект"), "BarMngBar2");
     QAction* acSaveConfig = barProject->addAction(tr("Сохранить проект"), this, &TfmMain::SaveProjectCommand);
     acSaveConfig->setObjectName("acSaveConfig");
     QAction* acOpenConfiguration =
         barProject->addAction(tr("Открыть проект"), this, &TfmMain::OpenProjectCommand);
     acOpenConfiguration->setObjectName("acOpenConfiguration");
 
-    barSettings = addToolBar(tr("Установки"));
-    barSettings->setObjectName("barSettings");
-    barSettings->setMovable(false);
+    barSettings = AddPageBar(tr("Установки"), "barSettings");
     barSettings->addAction(tr("Записать в устройство"), this, &TfmMain::WriteSettingsCommand)
         ->setObjectName("mnuWriteSettings");
     barSettings->addAction(tr("Прочитать из устройства"), this, &TfmMain::ReadSettingsCommand)
         ->setObjectName("mnuReadSettings");
 
-    barConfig = addToolBar(tr("Конфигурация"));
-    barConfig->setObjectName("barConfig");
-    barConfig->setMovable(false);
+    barConfig = AddPageBar(tr("Конфигурация"), "barConfig");
     barConfig->addAction(tr("Перенос в черновик"), this, &TfmMain::CopyConfToTableCommand)
         ->setObjectName("mnuCopyConfToTable");
 
-    barTable = addToolBar(tr("Таблица"));
-    barTable->setObjectName("barTable");
-    barTable->setMovable(false);
+    barTable = AddPageBar(tr("Таблица"), "barTable");
     barTable->addAction(tr("Очистить черновик"), this, &TfmMain::NewTableCommand)
         ->setObjectName("mnuNewTable");
     CreateSurfacePage();
@@ -343,9 +343,7 @@ void TfmMain::CreateSurfacePage() {
     layout->addWidget(frSurface);
     connect(frSurface, &TfrSurface::StatusMessage, this, &TfmMain::StatusMessage);
 
-    bar3DChart = addToolBar(tr("3D График"));
-    bar3DChart->setObjectName("bar3DChart");
-    bar3DChart->setMovable(false);
+    bar3DChart = AddPageBar(tr("3D График"), "bar3DChart");
     bar3DChart->addAction(frSurface->InterpolAction());
     bar3DChart->addAction(frSurface->MoveToConfAction());
     bar3DChart->addWidget(frSurface->MagnificationBox());
@@ -496,15 +494,20 @@ void TfmMain::ShowResult(const TModelResult& AResult) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-void TfmMain::ReadSettingsCommand() {
-    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
-                      QMessageBox::Question))
-        return;
+// Without a device the outcome is said at once; otherwise when the exchange ends.
+void TfmMain::BeginDeviceCommand() {
     if (!FConnection->IsFoundDevice())
         ShowOutcome(Dict(dtNoLink));
     else
         FOutcomePending = true;
     FReadBack = TReadBack::None;
+}
+
+void TfmMain::ReadSettingsCommand() {
+    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
+                      QMessageBox::Question))
+        return;
+    BeginDeviceCommand();
     FConnection->StartReadSettings();
 }
 
@@ -515,11 +518,7 @@ void TfmMain::WriteSettingsCommand() {
     if (!FUi->Confirm(this, Dict(dtWriteConfirmCaption), text,
                       refused ? QMessageBox::Warning : QMessageBox::Question))
         return;
-    if (!FConnection->IsFoundDevice())
-        ShowOutcome(Dict(dtNoLink));
-    else
-        FOutcomePending = true;
-    FReadBack = TReadBack::None;
+    BeginDeviceCommand();
     FConnection->StartWriteSettings();
 }
 
@@ -746,9 +745,7 @@ void TfmMain::CreateStatPage() {
     frStat1->Init();
     connect(FConnection.get(), &TDeviceConnection::CurrentParamsRead, frStat1, &TfrStat::AddStatisticsSample);
 
-    barStat = addToolBar(tr("Статистика"));
-    barStat->setObjectName("barStat");
-    barStat->setMovable(false);
+    barStat = AddPageBar(tr("Статистика"), "barStat");
     barStat->addActions({frStat1->acSaveStatFile, frStat1->acOpenStatFile, frStat1->acPlay, frStat1->acStop,
                          frStat1->acPause});
     connect(frStat1->acSaveStatFile, &QAction::triggered, this, &TfmMain::SaveStatCommand);
@@ -1070,9 +1067,7 @@ void TfmMain::CreateMonitorPages() {
 }
 
 void TfmMain::CreateMonitorBars() {
-    barXmel = addToolBar(tr("Осц."));
-    barXmel->setObjectName("barXmel");
-    barXmel->setMovable(false);
+    barXmel = AddPageBar(tr("Осц."), "barXmel");
     const std::array<std::pair<const char*, TMyAction>, 3> captures{{
         {"acXSlow", aXReadSlow},
         {"acXQuick", aXReadQuick},
@@ -1086,14 +1081,10 @@ void TfmMain::CreateMonitorBars() {
     }
     // The captions carry the unit of the text table.
     SetScopeCaptions();
-    barPhoto = addToolBar(tr("Снимок"));
-    barPhoto->setObjectName("barPhoto");
-    barPhoto->setMovable(false);
+    barPhoto = AddPageBar(tr("Снимок"), "barPhoto");
     barPhoto->addAction(tr("Снимок"), this, &TfmMain::SnapshotCommand)->setObjectName("acPrtScr");
 
-    barErrorCode = addToolBar(tr("Коды ошибок"));
-    barErrorCode->setObjectName("barErrorCode");
-    barErrorCode->setMovable(false);
+    barErrorCode = AddPageBar(tr("Коды ошибок"), "barErrorCode");
     barErrorCode->addAction(tr("Считать коды ошибок"), this, &TfmMain::ReadJournalCommand)
         ->setObjectName("acGetErrorCodes");
     barErrorCode->addAction(tr("Очистить коды ошибок"), this, &TfmMain::ClearJournalCommand)

@@ -154,6 +154,8 @@ private:
     void RefreshCommands();
     void RetranslateCommandMenu();
     void CreateDock();
+    QToolBar* AddPageBar(const QString& ATitle, const char* AName);
+    void BeginDeviceCommand();
     void CreatePages();
     void CreateCurvePages();
     void CreateStatusBar();
