@@ -96,6 +96,8 @@ class TestWindowShell : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void commandTableInRussian_data();
+    void commandTableInRussian();
     void pageBarsFollowThePage_data();
     void pageBarsFollowThePage();
     void everyBarCommandIsInTheMenuWithItsOwnKey();
@@ -143,6 +145,84 @@ void TestWindowShell::initTestCase() {
 void TestWindowShell::init() {
     FUi = TRecordingUi();
     SetCurrentLang(lRus);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+// Captions, hints and keys of every command the installer can reach, as the window's Russian form
+// gives them. An empty hint or caption is not checked; an empty key means none.
+void TestWindowShell::commandTableInRussian_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("key");
+    const auto row = [](const char* AName, const char* ACaption, const char* AHint, const char* AKey = "") {
+        QTest::newRow(AName) << QString::fromLatin1(AName) << QString::fromUtf8(ACaption)
+                             << QString::fromUtf8(AHint) << QString::fromLatin1(AKey);
+    };
+    row("mnuEdit", "Обмен", "");
+    row("mnuCOMParam", "Параметры обмена", "");
+    row("mnuComPort", "", "COM Порт");
+    // The speed, the reply wait and the reads per second are never shown: the preferences set them.
+    row("mnuBaudRate", "", "");
+    row("mnuTimeout", "", "");
+    row("mnuReadPerSec", "", "");
+    row("mnuAutoDetect", "Автоопределение порта", "Автоопределение порта");
+    row("mnuHelp", "Справка", "");
+    row("mnuAbout", "О программе", "");
+    row("mnuErrorCodesHelp", "", "", "F1");
+    row("acSaveConfig", "Сохранить проект", "Сохранить проект");
+    row("acOpenConfiguration", "Открыть проект", "Открыть проект");
+    row("mnuWriteSettings", "Записать в устройство", "Записать в устройство");
+    row("mnuReadSettings", "Прочитать из устройства", "Прочитать из устройства");
+    row("mnuNewTable", "Очистить черновик", "Очистить черновик");
+    row("mnuInterpol", "Интерполяция", "Интерполяция");
+    row("mnuMoveToConf", "Перенос в загружаемый график", "Перенос в загружаемый график");
+    row("mnuMagnific", "", "Масштаб");
+    row("mnuCopyConfToTable", "Перенос в черновик", "Перенос в черновик");
+    row("acSaveStatFile", "Сохранить статистику", "Сохранить статистику");
+    row("acOpenStatFile", "Загрузить статистику", "Загрузить статистику");
+    row("acPlay", "Запустить статистику", "Запустить статистику");
+    row("acStop", "Остановить статистику", "Остановить статистику");
+    row("acPause", "Пауза статистики", "Пауза статистики");
+    row("acXSlow", " 0.25мС ", "0.25мС");
+    row("acXQuick", "    1мС    ", "1мС");
+    row("acXVeryQuick", "    5мС    ", "5мС");
+    row("acPrtScr", "Снимок", "");
+    row("acGetErrorCodes", "Считать коды ошибок", "Считать коды ошибок");
+    row("acClearError", "Очистить коды ошибок", "Очистить коды ошибок");
+    row("acSaveCurrentTable", "Сохранить таблицу", "Сохранить таблицу", "Ctrl+S");
+    row("btWriteProgramm", "Записать программу в Tarvel", "Записать программу в Tarvel");
+}
+
+void TestWindowShell::commandTableInRussian() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QString, key);
+    auto window = NewWindow(Prefs("commands"));
+    QString shownCaption;
+    QString shownHint;
+    QKeySequence shownKey;
+    if (auto* menu = window->findChild<QMenu*>(name)) {
+        shownCaption = menu->title();
+    } else if (auto* action = window->findChild<QAction*>(name)) {
+        shownCaption = action->text();
+        shownHint = action->toolTip();
+        shownKey = action->shortcut();
+    } else if (auto* button = window->findChild<QPushButton*>(name)) {
+        shownCaption = button->text();
+        shownHint = button->toolTip();
+    } else if (auto* widget = window->findChild<QWidget*>(name)) {
+        shownHint = widget->toolTip();
+    } else {
+        QFAIL(qPrintable("no command " + name));
+    }
+    if (!caption.isEmpty())
+        QCOMPARE(shownCaption, caption);
+    if (!hint.isEmpty())
+        QCOMPARE(shownHint, hint);
+    QCOMPARE(shownKey, QKeySequence(key));
 }
 
 // ---- pages and bars --------------------------------------------------------------------------
