@@ -14,13 +14,6 @@ namespace {
 const QColor kGridColour(0, 128, 0);
 const QColor kTraceColour(255, 255, 0);
 
-QFont ScopeFont() {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 // Text placed by the top-left corner of its line, as the picture's numbers give it.
 void TextAt(QPainter& APainter, int AX, int AY, const QString& AText) {
     APainter.drawText(QRect(AX, AY, kScopeWidth, kScopeHeight),
@@ -31,6 +24,13 @@ int Baseline(int AChannel) {
     return kScopeTop + kScopeChannelStep * AChannel;
 }
 } // namespace
+
+QFont ScopeFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
 
 TScopeCaptions ScopeCaptions(const TCurrentParams& AParams) {
     TScopeCaptions c;

@@ -6,6 +6,7 @@
 #include "CurrentParams.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -52,6 +53,9 @@ QByteArray TakeScopeCapture(TExchangeBuffer& ABuffer);
 
 // Level (true high) of channel AChannel (1..4) at sample ASample (0..767); low past the data.
 bool ScopeLevel(const QByteArray& ACapture, int ASample, int AChannel);
+
+// The font of every text in the picture.
+QFont ScopeFont();
 
 // The empty picture: black, the green frame and grid, the channel baselines and the channel
 // names in the current interface language.

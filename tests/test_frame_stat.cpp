@@ -97,6 +97,7 @@ private Q_SLOTS:
     void clockSteppingBackBreaksNothing();
     void markersAndRangeSummary();
     void markersAreDragged();
+    void chartDragPansTheTimeAxisOnly();
     void saveAndOpenRoundTrip();
     void hostileFilesChangeNothing_data();
     void hostileFilesChangeNothing();
@@ -313,6 +314,51 @@ void TestFrameStat::markersAreDragged() {
     QCOMPARE(f.edEnd->text(), QStringLiteral("12:00:15"));
 }
 
+void TestFrameStat::chartDragPansTheTimeAxisOnly() {
+    TRig rig;
+    TfrStat& f = rig.Frame;
+    f.SetStatStatus(stPlay);
+    rig.Feed(300, 512, 40, 1000); // five minutes: the window shows the last one
+    f.SetStatStatus(stStop);
+    rig.Show();
+    QCustomPlot* chart = f.ChartStat;
+    const TTimeWindow before = f.Window();
+    const QCPRange left = chart->yAxis->range();
+    const QCPRange right = chart->yAxis2->range();
+    const int bar = f.ScrollBar1->value();
+    QCOMPARE(bar, ScrollPosition(f.Recording().MinTime(), f.Recording().MaxTime(), before));
+
+    // Right and down: back in time; the diagonal must not move a value axis.
+    const QRect plot = chart->axisRect()->rect();
+    const QPoint from = plot.center();
+    const QPoint to = from + QPoint(plot.width() / 2 - 10, plot.height() / 3);
+    const double shift = (to.x() - from.x()) * (before.Max - before.Min) / plot.width();
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    // The bar follows while the mouse is still down.
+    const TTimeWindow dragged = f.Window();
+    QVERIFY2(std::abs(dragged.Min - (before.Min - shift)) < 2 * (before.Max - before.Min) / plot.width(),
+             qPrintable(QString::number((before.Min - dragged.Min) / kOneSecondDays)));
+    QVERIFY(std::abs((dragged.Max - dragged.Min) - (before.Max - before.Min)) < 1e-9);
+    QCOMPARE(f.ScrollBar1->value(),
+             ScrollPosition(f.Recording().MinTime(), f.Recording().MaxTime(), dragged));
+    QVERIFY(f.ScrollBar1->value() < bar);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    QCOMPARE(f.Window().Min, dragged.Min);
+    QCOMPARE(chart->yAxis->range().lower, left.lower);
+    QCOMPARE(chart->yAxis->range().upper, left.upper);
+    QCOMPARE(chart->yAxis2->range().lower, right.lower);
+    QCOMPARE(chart->yAxis2->range().upper, right.upper);
+    QVERIFY(f.ScrollBar1->isEnabled());
+    QVERIFY(!f.MarkerShown(0) && !f.MarkerShown(1));
+
+    // The bar moved by the installer afterwards still sets the window from the data.
+    f.ScrollBar1->setValue(0);
+    QCOMPARE(f.Window().Min, f.Recording().MinTime());
+}
+
 void TestFrameStat::saveAndOpenRoundTrip() {
     QTemporaryDir dir;
     TRig rig;
@@ -349,15 +395,24 @@ void TestFrameStat::hostileFilesChangeNothing_data() {
         good.AddRecord(TCurrentParams{}, kT0 + i * kOneSecondDays);
     const QByteArray two = EncodeStatRecords(good.Samples());
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("length 65") << two.left(65);
-    QTest::newRow("NaN time") << PutDouble(two, 64, std::numeric_limits<double>::quiet_NaN());
-    QTest::newRow("huge time") << PutDouble(two, 0, 1e300);
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<qint64>("sparseSize"); // above 0: a file of that many zero bytes, none written
+    QTest::newRow("length 65") << two.left(65) << qint64(0);
+    QTest::newRow("NaN time") << PutDouble(two, 64, std::numeric_limits<double>::quiet_NaN()) << qint64(0);
+    QTest::newRow("huge time") << PutDouble(two, 0, 1e300) << qint64(0);
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+    // Zero records are sound (12/30/1899, all values 0): only the size refuses these. Reading
+    // the terabyte first could not end well.
+    QTest::newRow("one record over the cap") << QByteArray() << kStatFileMaxBytes + kStatRecordSize;
+    QTest::newRow("a terabyte") << QByteArray() << (qint64(1) << 40);
 }
 
 void TestFrameStat::hostileFilesChangeNothing() {
     QFETCH(QByteArray, data);
+    QFETCH(qint64, sparseSize);
     QTemporaryDir dir;
+    const QString path = WriteFile(dir, "bad.sts", data);
+    if (sparseSize > 0 && !QFile::resize(path, sparseSize))
+        QSKIP("this file system makes no file that large");
     TRig rig;
     rig.Frame.SetStatStatus(stPlay);
     rig.Feed(20, 512, 50, 1000, 2);
@@ -369,9 +424,12 @@ void TestFrameStat::hostileFilesChangeNothing() {
     const TTimeWindow window = rig.Frame.Window();
     const QString average = rig.Frame.edIn->text();
 
-    const TStatOpenResult result = rig.Frame.OpenFile(WriteFile(dir, "bad.sts", data));
+    const TStatOpenResult result = rig.Frame.OpenFile(path);
     QVERIFY(!result.Loaded);
-    QCOMPARE(result.Ok(), data.isEmpty());
+    QCOMPARE(result.Ok(), data.isEmpty() && sparseSize == 0);
+    if (sparseSize > 0)
+        QVERIFY2(result.Errors.join(' ').contains(QString::fromUtf8("больше 64 МБ")),
+                 qPrintable(result.Errors.join(' ')));
     QCOMPARE(EncodeStatRecords(rig.Frame.Recording().Samples()), before);
     QCOMPARE(rig.Frame.ChartStat->graph(ssIn)->dataCount(), 20);
     QCOMPARE(rig.Frame.Window().Min, window.Min);

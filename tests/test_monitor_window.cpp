@@ -12,10 +12,10 @@
 #include "StatusText.h"
 #include "UiServices.h"
 
-#include <QLabel>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -38,7 +38,9 @@ public:
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 
 private:
     void Show(const QString& AText) {
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void pagesBarsAndCommandsWithoutDevice();
     void snapshotWritesThePictureOrSaysWhy();
     void capturesAtTheThreeTimeBases();
+    void captureDuringAPollWaitsItsTurn();
     void journalPageReadsAndClears();
 
 private:
@@ -228,6 +231,68 @@ void TestMonitorWindow::capturesAtTheThreeTimeBases() {
                              10000);
     QCOMPARE(finished.last()[1].value<TFinishResult>(), frError);
     QCOMPARE(scope->Picture(), ScopeBackground());
+    QVERIFY(ui.Shown.isEmpty());
+    window->close();
+}
+
+void TestMonitorWindow::captureDuringAPollWaitsItsTurn() {
+    TSimHost host;
+    TRecordingUi ui;
+    auto window = FoundWindow(host, ui);
+    QVERIFY(window);
+    TDeviceConnection& connection = window->Connection();
+    window->Pages()->setCurrentWidget(window->OscillografPage());
+    TfrOscillograf* scope = window->Oscillograf();
+    auto name = [](TMyAction AAction) {
+        return AAction == aReadCurrentParam ? QStringLiteral("poll")
+               : AAction == aXReadQuick     ? QStringLiteral("capture")
+                                            : QString::number(int(AAction));
+    };
+
+    // The command is given while the device is answering a poll; from then on the requests
+    // that reach the device, the resets and the finishes are logged in order.
+    bool given = false;
+    TMyAction queued = aNone;
+    QStringList events;
+    connect(&host, &TSimHost::RequestReceived, this, [&] {
+        const TScenario& exchange = connection.Scenario();
+        if (given) {
+            events << "request " + name(exchange.MyAction());
+        } else if (exchange.Transmission() && exchange.MyAction() == aReadCurrentParam) {
+            given = true;
+            Action(*window, "acXQuick")->trigger();
+            queued = connection.NextCommand();
+        }
+    });
+    connect(&connection, &TDeviceConnection::ScopeReset, this, [&] {
+        if (given)
+            events << "reset";
+    });
+    connect(&connection, &TDeviceConnection::Finished, this, [&](TMyAction AAction, TFinishResult AResult) {
+        if (given)
+            events << "finished " + name(AAction) + (AResult == frOk ? " ok" : " failed");
+    });
+    QImage expected;
+    connect(&connection, &TDeviceConnection::ScopeRead, this, [&](TMyAction AAction) {
+        expected = ScopePicture(host.Model().ScopeCapture(), AAction,
+                                TfrOscillograf::CaptionsOf(*window->LiveParams()));
+    });
+
+    // Polling resumes after the capture.
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains("finished capture ok") && events.last() == "finished poll ok",
+                             10000);
+    QCOMPARE(queued, aXReadQuick);
+    QCOMPARE(connection.NextCommand(), aNone);
+    // The poll ends as it would have, then the capture has the line to itself.
+    const qsizetype done = events.indexOf("finished capture ok");
+    QVERIFY2(done > 2, qPrintable(events.join(" / ")));
+    QCOMPARE(events.mid(0, 3), QStringList({"finished poll ok", "reset", "request capture"}));
+    for (qsizetype i = 2; i < done; ++i)
+        QCOMPARE(events[i], QStringLiteral("request capture"));
+    QVERIFY(!expected.isNull());
+    QVERIFY(expected != ScopeBackground());
+    QCOMPARE(scope->Picture(), expected);
+    QCOMPARE(scope->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
     QVERIFY(ui.Shown.isEmpty());
     window->close();
 }

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,52 @@ QList<int> YellowRows(const QImage& AImage, int AX, int AChannel) {
             rows << y;
     return rows;
 }
+
+struct TLabel {
+    QString Text;
+    QPoint Corner; // top-left corner of the text's line
+};
+
+// The labels drawn the plain way, each on its baseline one ascent below its corner.
+QImage LabelsAt(const QList<TLabel>& ALabels) {
+    QImage image(778, 259, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setFont(ScopeFont());
+    painter.setPen(Qt::white);
+    const int ascent = QFontMetrics(ScopeFont(), &image).ascent();
+    for (const TLabel& label : ALabels)
+        painter.drawText(label.Corner + QPoint(0, ascent), label.Text);
+    return image;
+}
+
+// Compares the red of the pixels that are not trace: the grid is pure green, the background
+// black and the text white, so the red of a pixel is the text's own even where the text
+// crosses a grid line. Empty when equal, else the first pixel that differs.
+QString TextDifference(const QImage& AActual, const QImage& AExpected) {
+    for (int y = 0; y < AActual.height(); ++y)
+        for (int x = 0; x < AActual.width(); ++x) {
+            if (Pixel(AActual, x, y) == kYellow)
+                continue;
+            const int actual = qRed(AActual.pixel(x, y));
+            const int expected = qRed(AExpected.pixel(x, y));
+            if (actual != expected)
+                return QStringLiteral("(%1, %2): red %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual)
+                    .arg(expected);
+        }
+    return {};
+}
+
+bool HasText(const QImage& AImage, const QRect& ABox) {
+    for (int y = ABox.top(); y <= ABox.bottom(); ++y)
+        for (int x = ABox.left(); x <= ABox.right(); ++x)
+            if (qRed(AImage.pixel(x, y)) > 128 && Pixel(AImage, x, y) != kYellow)
+                return true;
+    return false;
+}
 } // namespace
 
 class TestOscillogram : public QObject {
@@ -53,6 +101,7 @@ private Q_SLOTS:
     void flatTraces_data();
     void flatTraces();
     void stepPattern();
+    void labelsStandByTheirTopLeftCorner();
     void levelsAsCsv();
     void captionsOfARecord();
     void captureIsDescrambledInTheBuffer();
@@ -141,6 +190,30 @@ void TestOscillogram::stepPattern() {
         QCOMPARE(YellowRows(image, 9, k), QList<int>{high});
         QCOMPARE(YellowRows(image, 300, k), QList<int>{high});
     }
+}
+
+void TestOscillogram::labelsStandByTheirTopLeftCorner() {
+    QList<TLabel> labels{{Dict(dtCamshaft), {8, 25}},
+                         {Dict(dtCamOut), {8, 75}},
+                         {Dict(dtCrankshaft), {8, 125}},
+                         {Dict(dtCrankOut), {8, 175}}};
+    const QImage background = ScopeBackground();
+    QString difference = TextDifference(background, LabelsAt(labels));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    labels << TLabel{QString::fromUtf8("0,25мС"), {41, 10}};
+    const QStringList captions = QString::fromUtf8("Вход, В: 1.00|Выход, В: 2.00|Доп.Вых, В: 3.00|"
+                                                   "Желтый, В: 4.00|Желтый, %: 50|Обороты: 0600|%: 075")
+                                     .split('|');
+    for (int i = 0; i < captions.size(); ++i)
+        labels << TLabel{captions[i], {101 + 100 * i, 10}};
+    const QImage picture = ScopePicture(QByteArray(384, char(0x00)), aXReadSlow, SomeCaptions());
+    difference = TextDifference(picture, LabelsAt(labels));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Not an empty match: every label has ink in the line below its corner.
+    const int height = QFontMetrics(ScopeFont(), &picture).height();
+    for (const TLabel& label : labels)
+        QVERIFY2(HasText(picture, QRect(label.Corner, QSize(20, height))), qPrintable(label.Text));
 }
 
 void TestOscillogram::levelsAsCsv() {

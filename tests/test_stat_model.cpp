@@ -63,6 +63,7 @@ private Q_SLOTS:
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
     void emptyFileLoadsNothing();
+    void sizeCapIsTheLargestFileOpened();
     void freeSpaceRule();
     void rangeSummary();
     void timeWindowAndScrollBar();
@@ -200,6 +201,26 @@ void TestStatModel::emptyFileLoadsNothing() {
     QVERIFY(!result.Loaded);
     QCOMPARE(samples.size(), size_t(2));
     QVERIFY(!ReadStatFile(dir.filePath("missing.sts"), &samples).Ok());
+}
+
+void TestStatModel::sizeCapIsTheLargestFileOpened() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.sts");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // Sparse: zero records (12/30/1899, every value 0) are sound ones.
+    QVERIFY(QFile::resize(path, kStatFileMaxBytes));
+    std::vector<TStatSample> samples;
+    TStatOpenResult result = ReadStatFile(path, &samples);
+    QVERIFY(result.Ok() && result.Loaded);
+    QCOMPARE(qint64(samples.size()), kStatFileMaxBytes / kStatRecordSize);
+
+    samples = TwoRecords().Samples();
+    QVERIFY(QFile::resize(path, kStatFileMaxBytes + kStatRecordSize));
+    result = ReadStatFile(path, &samples);
+    QVERIFY(!result.Ok() && !result.Loaded);
+    QCOMPARE(samples.size(), size_t(2));
 }
 
 void TestStatModel::freeSpaceRule() {
