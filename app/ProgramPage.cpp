@@ -48,9 +48,17 @@ TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent
     Layout->addWidget(btWriteProgramm, 0, Qt::AlignLeft);
     Layout->addStretch();
 
-    // The device answers again after its restart: time to offer the configuration back.
-    connect(&FWindow.Connection(), &TDeviceConnection::CurrentParamsRead, this, &TProgramPage::OfferRestore,
-            Qt::QueuedConnection);
+    // The device answers again after its restart: time to offer the configuration back, if it
+    // is the device that was flashed.
+    FRestoreTimer.setSingleShot(true);
+    FRestoreTimer.setInterval(kRestoreWindowMs);
+    connect(&FRestoreTimer, &QTimer::timeout, this, [this] {
+        DropRestore(tr("устройство на порту %1 не ответило в течение %2 с после замены программы")
+                        .arg(FFlashedPort)
+                        .arg((FRestoreTimer.interval() + 999) / 1000));
+    });
+    connect(&FWindow.Connection(), &TDeviceConnection::CurrentParamsRead, this,
+            &TProgramPage::DeviceAnswered);
     connect(
         &FWindow.Connection(), &TDeviceConnection::Finished, this,
         [this](TMyAction AAction, TFinishResult AResult) {
@@ -121,34 +129,67 @@ void TProgramPage::WriteProgramCommand() {
 
 void TProgramPage::OfferBackupThenTransfer() {
     FBackupPath.clear();
-    if (FWindow.Connection().IsFoundDevice() &&
-        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), DictShown(dtBackupBeforeProgram),
-                             QMessageBox::Question)) {
+    // A new replacement supersedes the offer left by an earlier one.
+    FAwaitingRestore = false;
+    FRestoreTimer.stop();
+    TDeviceConnection& Connection = FWindow.Connection();
+    const bool Edited = FWindow.Configuration().ChangedSinceBaseline();
+    if (Connection.IsFoundDevice() &&
+        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(),
+                             Edited ? QMessageBox::Warning : QMessageBox::Question)) {
+        // The device may have gone while the question was open: then there is nothing to read.
+        if (!Connection.IsFoundDevice()) {
+            BackupReadFinished(false);
+            return;
+        }
         FAwaitingBackupRead = true;
-        FWindow.Connection().StartReadSettings();
+        Connection.StartReadSettings();
         return;
     }
     RunTransfer();
 }
 
+QString TProgramPage::BackupQuestion() const {
+    QString Text = DictShown(dtBackupBeforeProgram);
+    // The read goes into the window (one undoable step), so that what is saved is what the
+    // installer sees; edits, an opened project or the last session's tables would otherwise
+    // be replaced without a word.
+    if (FWindow.Configuration().ChangedSinceBaseline())
+        Text +=
+            QStringLiteral("\n\n") +
+            tr("В окне есть данные, не прочитанные из устройства и не записанные в него: чтение заменит "
+               "их тем, что хранит устройство. Вернуть их можно командой «Правка» → «Отменить» (Ctrl+Z).");
+    return Text;
+}
+
 void TProgramPage::BackupReadFinished(bool AOk) {
     FAwaitingBackupRead = false;
+    QString Question = DictShown(dtBackupReadFailed);
     if (AOk) {
         const QString Proposed =
             QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
         const QString Path =
             FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
                                       QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
-        if (!Path.isEmpty()) {
+        if (Path.isEmpty()) {
+            Question = tr("Конфигурация прочитана из устройства, но не сохранена: сохранение в файл "
+                          "отменено. Она осталась в окне, и её можно сохранить командой «Сохранить "
+                          "проект».\nЗаменить программу без сохранённой копии конфигурации?");
+        } else {
             const TModelResult Result = SaveProjectFile(FWindow.Configuration(), Path);
-            if (Result.Ok())
+            if (Result.Ok()) {
                 FBackupPath = Path;
-            else
+            } else {
                 FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
+                Question = tr("Конфигурация прочитана из устройства, но в файл %1 не сохранена. Она "
+                              "осталась в окне, и её можно сохранить командой «Сохранить проект».\n"
+                              "Заменить программу без сохранённой копии конфигурации?")
+                               .arg(QDir::toNativeSeparators(Path));
+            }
         }
     }
-    if (FBackupPath.isEmpty() && !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption),
-                                                       DictShown(dtBackupReadFailed), QMessageBox::Warning))
+    if (FBackupPath.isEmpty() &&
+        !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), Question, QMessageBox::Warning))
         return;
     RunTransfer();
 }
@@ -169,30 +210,63 @@ void TProgramPage::RunTransfer() {
     connect(&Window.Transfer(), &TProgramTransfer::MainStatus, &FWindow, &TfmMain::StatusMessage);
     connect(&Window.Transfer(), &TProgramTransfer::PortAnswered, &FWindow,
             [this](const QString& APort) { FWindow.PortPanel()->setText(APort); });
+    // The same refusal as the port search's, shown once for both (the connection delivers it
+    // queued).
     connect(
-        &Window.Transfer(), &TProgramTransfer::PortProblem, &FWindow,
-        [this](const QString& AText) { FWindow.Ui().Information(this, Dict(dtInformation), AText); },
-        Qt::QueuedConnection);
+        &Window.Transfer(), &TProgramTransfer::PortProblem, &Connection,
+        [&Connection](const QString& AText) { Connection.ReportOpenProblem(TPortError::Permission, AText); });
     if (Window.Start() && Window.Transfer().Transmission())
         FWindow.Ui().RunDialog(&Window);
     const bool Ok = Window.Ended() && Window.End() == TTransferEnd::Ok;
     Connection.ResumeAfterProgramWrite();
     FAwaitingRestore = Ok && !FBackupPath.isEmpty();
+    if (FAwaitingRestore) {
+        FFlashedPort = Window.Transfer().AnsweredPort();
+        FRestoreTimer.start();
+    }
     Q_EMIT TransferEnded(Ok);
 }
 
-void TProgramPage::OfferRestore() {
+// Reached from the link's finish: only the port is noted here, the question waits for the
+// event loop.
+void TProgramPage::DeviceAnswered() {
     if (!FAwaitingRestore)
         return;
+    const QString Port = FWindow.Connection().Port().PortName();
+    QMetaObject::invokeMethod(
+        this, [this, Port] { OfferRestore(Port); }, Qt::QueuedConnection);
+}
+
+void TProgramPage::OfferRestore(const QString& APort) {
+    if (!FAwaitingRestore)
+        return;
+    if (APort != FFlashedPort) {
+        DropRestore(tr("ответило устройство на другом порту (%1)").arg(APort));
+        return;
+    }
     FAwaitingRestore = false;
+    FRestoreTimer.stop();
     if (!FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption),
                               DictShown(dtRestoreAfterProgram).arg(QDir::toNativeSeparators(FBackupPath)),
                               QMessageBox::Question))
         return;
-    const TModelResult Result = OpenProjectFile(FWindow.Configuration(), FBackupPath);
+    TModelResult Result;
+    // Undoable like opening any project over the window's tables.
+    FWindow.Configuration().RecordAsOneStep(tr("Возврат сохранённой конфигурации"), [&] {
+        Result = OpenProjectFile(FWindow.Configuration(), FBackupPath);
+    });
     if (!Result.Ok()) {
         FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
         return;
     }
     FWindow.Connection().StartWriteSettings();
+}
+
+void TProgramPage::DropRestore(const QString& AReason) {
+    if (!FAwaitingRestore)
+        return;
+    FAwaitingRestore = false;
+    FRestoreTimer.stop();
+    FWindow.ShowOutcome(tr("Конфигурация не записана обратно: %1. Она сохранена в %2.")
+                            .arg(AReason, QDir::toNativeSeparators(FBackupPath)));
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QLineEdit;
@@ -25,6 +26,11 @@ public:
     QPushButton* WriteButton() const { return btWriteProgramm; }
     // A project file that holds the configuration read before the last replacement.
     QString BackupPath() const { return FBackupPath; }
+    // How long after a replacement the device on the flashed port is offered its configuration
+    // back; a device that comes back later, or one on another port, is not.
+    static constexpr int kRestoreWindowMs = 2 * 60 * 1000;
+    void SetRestoreWindow(int AMs) { FRestoreTimer.setInterval(AMs); }
+    bool AwaitingRestore() const { return FAwaitingRestore; }
 
     void BrowseCommand();
     void WriteProgramCommand();
@@ -40,9 +46,12 @@ private:
     void RetranslateUi();
     void SetProgFileSize(int ASize);
     void OfferBackupThenTransfer();
+    QString BackupQuestion() const;
     void BackupReadFinished(bool AOk);
     void RunTransfer();
-    void OfferRestore();
+    void DeviceAnswered();
+    void OfferRestore(const QString& APort);
+    void DropRestore(const QString& AReason);
 
     TfmMain& FWindow;
     QLineEdit* beFileName = nullptr;
@@ -51,6 +60,9 @@ private:
     QByteArray FProgram;
     QString FFileName;
     QString FBackupPath;
+    // The port the replaced program's device answered its loader on.
+    QString FFlashedPort;
+    QTimer FRestoreTimer;
     int FProgFileSize = 0;
     bool FAwaitingBackupRead = false;
     bool FAwaitingRestore = false;

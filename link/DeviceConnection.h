@@ -121,6 +121,10 @@ public:
     // After the transfer: the device (running its new program) is looked for or polled again.
     void ResumeAfterProgramWrite();
 
+    // A port that could not be opened, here or by another search on the same ports (the loader
+    // search): a refused permission is announced once per run through PortProblem.
+    void ReportOpenProblem(TPortError AError, const QString& AText);
+
     void StopPolling() { tmGetParams.stop(); }
     void StartPolling() { tmGetParams.start(); }
 
@@ -153,7 +157,6 @@ private:
     std::unique_ptr<TComPing> NewProber(const QString& APort);
     void StopExchange();
     void RescanPorts();
-    void ReportOpenProblem(TPortError AError, const QString& AText);
     QStringList PortsToSearch() const;
 
     TSerialPort ComPort1;

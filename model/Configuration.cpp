@@ -95,6 +95,19 @@ QUndoCommand* TConfiguration::NewCurveEdit(TCurveKind AKind, const TCurvePoints&
     return new TCurveEdit(eidCurve, AKind, Apply, ABefore, AAfter, AText, AMergeKey);
 }
 
+QUndoCommand* TConfiguration::NewSettingsEdit(const TSettings& ABefore, const TSettings& AAfter,
+                                              const QString& AText) {
+    return new TGuardedEdit<TSettings>([this](const TSettings& ASettings) { ApplySettings(ASettings); },
+                                       [this] { return Settings(); }, ABefore, AAfter, AText);
+}
+
+void TConfiguration::ApplySettings(const TSettings& ASettings) {
+    FConfigDataSource.SetSettings(ASettings);
+    // The pages and the scale follow the kind, as after a read.
+    SetChartKind(ASettings.SetChart);
+    SetChartAxis(ASettings.AxisType);
+}
+
 void TConfiguration::EditTable(TTableId AId, const QString& AText, const std::function<void(TTable&)>& AEdit,
                                int AMergeKey) {
     const TTableValues Before = Table(AId).TableValues();
@@ -123,13 +136,21 @@ TConfiguration::TDeviceState TConfiguration::DeviceState() const {
         State.Tables[Id] = Table(Id).TableValues();
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
         State.Curves[Kind] = Curve(Kind).Mas();
+    State.Settings = Settings();
     return State;
 }
 
 void TConfiguration::MarkDeviceBaseline(const TDeviceState& AState) {
     FBaselineTables = AState.Tables;
     FBaselineCurves = AState.Curves;
+    FBaselineSettings = AState.Settings;
     Q_EMIT BaselineChanged();
+}
+
+bool TConfiguration::ChangedSinceBaseline() const {
+    const TDeviceState Now = DeviceState();
+    return Now.Tables != FBaselineTables || Now.Curves != FBaselineCurves ||
+           Now.Settings != FBaselineSettings;
 }
 
 bool TConfiguration::CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const {
@@ -151,8 +172,11 @@ void TConfiguration::SetShowChangeMarks(bool AShow) {
 void TConfiguration::RecordAsOneStep(const QString& AText, const std::function<void()>& AChange) {
     std::array<TTableValues, 2> Tables{FDraft.TableValues(), FLoadable.TableValues()};
     std::array<TCurvePoints, kCurveCount> Curves{FCurve1D.Mas(), FCurve2DYelow.Mas(), FCurve2DRound.Mas()};
+    const TSettings SettingsBefore = Settings();
     AChange();
     std::vector<QUndoCommand*> Steps;
+    if (Settings() != SettingsBefore)
+        Steps.push_back(NewSettingsEdit(SettingsBefore, Settings(), AText));
     for (TTableId Id : {tidDraft, tidLoadable})
         if (Table(Id).TableValues() != Tables[Id])
             Steps.push_back(NewTableEdit(Id, Tables[Id], Table(Id).TableValues(), AText, 0));

@@ -92,15 +92,17 @@ public:
     void EditCurve(TCurveKind AKind, const QString& AText, const std::function<void(TLimitCurve&)>& AEdit,
                    int AMergeKey = 0);
 
-    // What the device held at the last successful read or write: both tables and the curves
-    // as they were then. Views mark what differs; "discard changes" goes back to it.
+    // What the device held at the last successful read or write: both tables, the curves and
+    // the settings as they were then. Views mark what differs; "discard changes" takes the
+    // tables and curves back to it.
     void MarkDeviceBaseline();
-    // The tables and curves as an image built now would send them; taken when a write's image
-    // is built and made the baseline once that write succeeded (edits made while it ran were
-    // not sent).
+    // The tables, curves and settings as an image built now would send them; taken when a
+    // write's image is built and made the baseline once that write succeeded (edits made while
+    // it ran were not sent).
     struct TDeviceState {
         std::array<TTableValues, 2> Tables{};
         std::array<TCurvePoints, kCurveCount> Curves{};
+        TSettings Settings{};
     };
     TDeviceState DeviceState() const;
     void MarkDeviceBaseline(const TDeviceState& AState);
@@ -108,10 +110,15 @@ public:
     const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
     bool CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const;
     bool PointChangedSinceBaseline(TCurveKind AKind, int AIndex) const;
+    // Some table, curve or setting differs from the baseline (edited, opened from a file or
+    // left by the last session).
+    bool ChangedSinceBaseline() const;
     // Whether the views mark what differs from the baseline (one toggle for grids and charts).
     bool ShowChangeMarks() const { return FShowChangeMarks; }
     void SetShowChangeMarks(bool AShow);
-    // Runs AChange and records whatever it did to the tables and curves as one undoable step.
+    // Runs AChange and records whatever it did to the tables, the curves and the settings as
+    // one undoable step. Settings edits of their own are not steps, so the step's undo and
+    // redo change the settings only while they still are as the step left them.
     void RecordAsOneStep(const QString& AText, const std::function<void()>& AChange);
     // Every table and curve back to the baseline, as one undoable step.
     void DiscardChanges(const QString& AText);
@@ -135,6 +142,8 @@ Q_SIGNALS:
 private:
     QUndoCommand* NewTableEdit(TTableId AId, const TTableValues& ABefore, const TTableValues& AAfter,
                                const QString& AText, int AMergeKey);
+    QUndoCommand* NewSettingsEdit(const TSettings& ABefore, const TSettings& AAfter, const QString& AText);
+    void ApplySettings(const TSettings& ASettings);
     QUndoCommand* NewCurveEdit(TCurveKind AKind, const TCurvePoints& ABefore, const TCurvePoints& AAfter,
                                const QString& AText, int AMergeKey);
     void ApplyCharacteristic(std::span<const uint8_t> AImage, int AKind, TModelResult& AResult);
@@ -153,6 +162,7 @@ private:
     int FLastMergeKey = 0;
     std::array<TTableValues, 2> FBaselineTables{};
     std::array<TCurvePoints, kCurveCount> FBaselineCurves{};
+    TSettings FBaselineSettings{};
     bool FShowChangeMarks = true;
 };
 

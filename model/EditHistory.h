@@ -1,7 +1,8 @@
 // Undoable edits of the characteristic. Every edit of a table or a curve, whatever view made
 // it, goes through TConfiguration::EditTable / EditCurve, which record the state before and
 // after as one step of the configuration's QUndoStack. Steps that share a non-zero merge key
-// (one mouse drag, one held key) become one step.
+// (one mouse drag, one held key) become one step. A read from the device or an opened project
+// is one step as well, settings included.
 #pragma once
 
 #include "LimitCurve.h"
@@ -48,6 +49,35 @@ private:
     int FTarget = 0;
     int FMergeKey = 0;
     bool FApplied = true;
+};
+
+// The settings a recorded step changed. Settings edits of their own are not steps, so a
+// setting edited after the step would be thrown away by putting the step's state back: the
+// step then leaves the settings as they are.
+template <typename TState> class TGuardedEdit : public QUndoCommand {
+public:
+    using TApply = std::function<void(const TState&)>;
+    using TCurrent = std::function<TState()>;
+
+    TGuardedEdit(TApply AApply, TCurrent ACurrent, const TState& ABefore, const TState& AAfter,
+                 const QString& AText)
+        : QUndoCommand(AText), FApply(std::move(AApply)), FCurrent(std::move(ACurrent)), FBefore(ABefore),
+          FAfter(AAfter) {}
+
+    void undo() override {
+        if (FCurrent() == FAfter)
+            FApply(FBefore);
+    }
+    void redo() override {
+        if (FCurrent() == FBefore)
+            FApply(FAfter);
+    }
+
+private:
+    TApply FApply;
+    TCurrent FCurrent;
+    TState FBefore;
+    TState FAfter;
 };
 
 using TTableEdit = TSnapshotEdit<TTableValues>;

@@ -1,6 +1,7 @@
 // Program replacement: the loader-entry request, blocks and checksum as bytes, and whole
 // transfers on the wire against the simulated device and a scripted one.
 #include "Dictionary.h"
+#include "ForbiddenPort.h"
 #include "ProgramTransfer.h"
 #include "ScriptedDevice.h"
 #include "SerialPort.h"
@@ -140,6 +141,26 @@ private Q_SLOTS:
         QVERIFY(Run.Statuses.contains(QStringLiteral("Программирование")));
         QCOMPARE(Run.MainStatuses.last(), QStringLiteral("Программа записана"));
         QCOMPARE(Run.Progress, (QList<int>{43, 85, 100}));
+    }
+
+    // Two ports refused for lack of permission (the dialout group): one message, and the
+    // device on a third port is still flashed.
+    void refusedPortsAreToldOnce() {
+        TForbiddenPort First;
+        TForbiddenPort Second;
+        if (!First.IsValid() || !Second.IsValid())
+            QSKIP("this process cannot be refused a port");
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QByteArray Prog = Program(300);
+        TRun Run(Prog, {First.Path(), Second.Path(), Host.DevicePath()});
+        QSignalSpy Problems(&Run.Transfer, &TProgramTransfer::PortProblem);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Problems.size(), 1);
+        QCOMPARE(Problems.first().first().toString(), Dict(dtPortPermission).arg(First.Path()));
     }
 
     void repliesLostOrDamagedAreSentAgain_data() {

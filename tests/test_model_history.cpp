@@ -105,6 +105,39 @@ private Q_SLOTS:
         QVERIFY(Configuration.CellChangedSinceBaseline(tidLoadable, 0, 0));
     }
 
+    // Settings are not edited step by step, but what a read did to them comes back with the
+    // read; a setting edited after the read stays as it was edited.
+    void deviceReadTakesTheSettingsAlongInItsStep() {
+        TConfiguration Device;
+        Device.ConfigDataSource().SetItemValue(7, 2.5);
+        std::vector<uint8_t> Image = ImageWithTable(Device, 42);
+
+        TConfiguration Configuration;
+        QVERIFY(!Configuration.ChangedSinceBaseline());
+        QVERIFY(Configuration.ConfigDataSource().SetItemValue(7, 1.5));
+        QVERIFY(Configuration.ChangedSinceBaseline());
+        const TSettings Edited = Configuration.Settings();
+        Configuration.DecodeConfigImage(Image.data(), int(Image.size()));
+        const TSettings Read = Configuration.Settings();
+        QCOMPARE(Configuration.ConfigDataSource().GetItemValue(7).toDouble(), 2.5);
+        QVERIFY(!Configuration.ChangedSinceBaseline());
+        QCOMPARE(Configuration.UndoStack().count(), 1);
+
+        Configuration.UndoStack().undo();
+        QVERIFY(Configuration.Settings() == Edited);
+        QCOMPARE(Configuration.Loadable().Cell(0, 0).DTConf, 100);
+        QVERIFY(Configuration.ChangedSinceBaseline());
+        Configuration.UndoStack().redo();
+        QVERIFY(Configuration.Settings() == Read);
+        QCOMPARE(Configuration.Loadable().Cell(0, 0).DTConf, 42);
+
+        QVERIFY(Configuration.ConfigDataSource().SetItemValue(8, 4.0));
+        const TSettings EditedAfter = Configuration.Settings();
+        Configuration.UndoStack().undo();
+        QVERIFY(Configuration.Settings() == EditedAfter);
+        QCOMPARE(Configuration.Loadable().Cell(0, 0).DTConf, 100);
+    }
+
     void discardGoesBackToTheBaselineAndCanBeUndone() {
         TConfiguration Configuration;
         Configuration.EditTable(tidDraft, "edit", [](TTable& T) { T.CommitValue(3, 3, 180); });

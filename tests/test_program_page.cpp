@@ -3,29 +3,40 @@
 // kept in a project file across it.
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "ForbiddenPort.h"
 #include "MainWindow.h"
+#include "Packet.h"
 #include "ProgramPage.h"
 #include "SimHost.h"
+#include "StatusText.h"
+#include "Trans.h"
 #include "UiServices.h"
+#include "WindowRig.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <sys/stat.h>
 
 namespace {
 // Answers in the order given (then Yes), picks the file given, and records every message.
-class TScriptedUi : public TUiServices {
+class TAnsweringUi : public TUiServices {
 public:
     QList<bool> Answers;
     QStringList Questions;
+    QList<QMessageBox::Icon> Icons;
     QStringList Messages;
     QString FileName;
     void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
     void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon) override {
+    bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon AIcon) override {
         Questions << AText;
+        Icons << AIcon;
         return Answers.isEmpty() ? true : Answers.takeFirst();
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
@@ -54,23 +65,46 @@ QByteArray Program(int ASize) {
 struct TRig {
     QTemporaryDir dir;
     TSimHost host;
-    TScriptedUi ui;
+    TAnsweringUi ui;
     std::unique_ptr<TfmMain> window;
 
-    TRig() {
+    // AOtherPorts are searched before the simulated device's port.
+    explicit TRig(const QStringList& AOtherPorts = {}, int ALatencyMs = 0) {
         host.Start();
+        host.SetLatencyMs(ALatencyMs);
         TMainWindowOptions Options;
         Options.PortScope = TPortScope::SimulatorsOnly;
         Options.PreferencesFile = dir.filePath("tarvel.ini");
         Options.Ui = &ui;
         window = std::make_unique<TfmMain>(Options);
-        window->Connection().SetSearchPorts({host.DevicePath()});
+        window->Connection().SetSearchPorts(AOtherPorts + QStringList{host.DevicePath()});
         window->Connection().SetTimeoutSeconds(1);
         window->show();
     }
     TProgramPage& Page() { return *window->ProgramPage(); }
     bool WaitFound() {
         return QTest::qWaitFor([&] { return window->Connection().IsFoundDevice(); }, 8000);
+    }
+    TConfiguration& Config() { return window->Configuration(); }
+    QString Outcome() const { return window->OutcomePanel()->text(); }
+};
+
+// The device holds the 3D kind with a loadable table of its own: every cell 150 or more,
+// unlike any the window holds.
+void GiveDeviceItsOwnTable(TSimHost& AHost) {
+    AHost.Model().SetKind(3);
+    QByteArray Image = AHost.Model().Image();
+    for (int I = 128; I < 512; ++I)
+        Image[I] = char(150 + I % 50);
+    AHost.Model().SetImage(Image);
+}
+
+// The codes of the requests the device receives from now on.
+struct TRequestCodes {
+    QList<int> Codes;
+    explicit TRequestCodes(TSimHost& AHost) {
+        QObject::connect(&AHost, &TSimHost::RequestReceived,
+                         [this](const QByteArray& AFrame) { Codes << DataToPacket(AFrame).FCode; });
     }
 };
 } // namespace
@@ -79,7 +113,9 @@ class TestProgramPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { SetCurrentLang(lRus); }
+    // Every case has a data folder of its own: no window starts with what an earlier one left.
+    void initTestCase() { QVERIFY(FCases.Start()); }
+    void init() { FCases.Next(); }
 
     void onlyRegularFilesOfOneTo65535BytesAreTaken() {
         TRig Rig;
@@ -154,6 +190,280 @@ private Q_SLOTS:
         QVERIFY(Rig.ui.Questions.last().contains("backup.bin"));
         QVERIFY(QTest::qWaitFor([&] { return Rig.host.Model().Image().mid(128) == Image.mid(128); }, 10000));
     }
+
+    // The backup read goes into the window as one undoable step; the question before it says
+    // so when the window holds something the device does not.
+    void backupQuestionTellsOfEditsTheReadReplaces_data() {
+        QTest::addColumn<QString>("edits");
+        QTest::newRow("nothing edited") << "none";
+        QTest::newRow("edits not written") << "unwritten";
+        QTest::newRow("edits written to the device") << "written";
+    }
+    void backupQuestionTellsOfEditsTheReadReplaces() {
+        QFETCH(QString, edits);
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        GiveDeviceItsOwnTable(Rig.host);
+        if (edits != "none") {
+            Rig.Config().EditTable(tidLoadable, "edit", [](TTable& T) { T.CommitValue(4, 5, 7); });
+            QVERIFY(Rig.Config().ConfigDataSource().SetItemValue(7, 1.5));
+        }
+        if (edits == "written") {
+            QSignalSpy Finished(&Rig.window->Connection(), &TDeviceConnection::Finished);
+            Rig.window->Connection().StartWriteSettings();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !Finished.isEmpty() && Finished.last().at(0).value<TMyAction>() == aWrite; },
+                10000));
+            QCOMPARE(Finished.last().at(1).value<TFinishResult>(), frOk);
+        }
+        const TSettings Edited = Rig.Config().Settings();
+        Rig.ui.FileName = Rig.dir.filePath("backup.bin");
+        Rig.ui.Answers = {true, true, false}; // write, keep the configuration, but not back
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QCOMPARE(Rig.Page().BackupPath(), Rig.ui.FileName);
+
+        const QString Plain = DictShown(dtBackupBeforeProgram);
+        const QString Asked = Rig.ui.Questions.at(1);
+        if (edits == "unwritten") {
+            QVERIFY2(Asked.startsWith(Plain + "\n\n") && Asked.contains(QStringLiteral("Ctrl+Z")),
+                     qPrintable(Asked));
+            QCOMPARE(Rig.ui.Icons.at(1), QMessageBox::Warning);
+        } else {
+            QCOMPARE(Asked, Plain);
+            QCOMPARE(Rig.ui.Icons.at(1), QMessageBox::Question);
+        }
+        // What the device held is in the window, and in the file.
+        const int Cell = Rig.Config().Loadable().Cell(4, 5).DTConf;
+        if (edits == "written")
+            QCOMPARE(Cell, 7);
+        else
+            QVERIFY2(Cell >= 150, qPrintable(QString::number(Cell)));
+        TConfiguration Saved;
+        QVERIFY(OpenProjectFile(Saved, Rig.ui.FileName).Ok());
+        QVERIFY(Saved.Loadable().TableValues() == Rig.Config().Loadable().TableValues());
+        if (edits != "unwritten")
+            return;
+        QVERIFY(!(Rig.Config().Settings() == Edited));
+        // One undo brings every edit back: the table cell and the setting.
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
+        Rig.Config().UndoStack().undo();
+        QCOMPARE(int(Rig.Config().Loadable().Cell(4, 5).DTConf), 7);
+        QVERIFY(Rig.Config().Settings() == Edited);
+    }
+
+    // After a backup that did not come about, the question says what went wrong; "No" keeps
+    // the device's program.
+    void backupFailureIsToldAsItHappened_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("read failed") << "read";
+        QTest::newRow("save dialog cancelled") << "cancel";
+        QTest::newRow("file not written") << "save";
+    }
+    void backupFailureIsToldAsItHappened() {
+        QFETCH(QString, failure);
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        const QString BadPath = Rig.dir.filePath("no-such-folder/backup.bin");
+        if (failure == "read") {
+            TSimFaults Faults;
+            Faults.Drop.Code = 0x23; // configuration blocks
+            Rig.host.SetFaults(Faults);
+        }
+        Rig.ui.FileName = failure == "save" ? BadPath : QString();
+        Rig.ui.Answers = {true, true, false}; // write, keep the configuration, replace anyway: no
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 20000));
+        const QString Asked = Rig.ui.Questions.last();
+        if (failure == "read") {
+            QCOMPARE(Asked, DictShown(dtBackupReadFailed));
+        } else {
+            // The configuration was read: the text must not say otherwise.
+            QVERIFY2(!Asked.contains(QStringLiteral("не прочитана")), qPrintable(Asked));
+            QVERIFY2(Asked.contains(QStringLiteral("прочитана из устройства")), qPrintable(Asked));
+            if (failure == "cancel") {
+                QVERIFY2(Asked.contains(QStringLiteral("отменено")), qPrintable(Asked));
+            } else {
+                QVERIFY2(Asked.contains(QDir::toNativeSeparators(BadPath)), qPrintable(Asked));
+                QCOMPARE(Rig.ui.Messages.size(), 1); // the save error
+            }
+        }
+        QTest::qWait(300);
+        QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
+        Rig.host.SetFaults({});
+        QVERIFY(Rig.WaitFound());
+    }
+
+    // The configuration goes back only to the device that was flashed, and only soon after.
+    void restoreOfferOnlyForTheFlashedPortInTime_data() {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a device on another port answers") << "other";
+        QTest::newRow("the flashed device answers too late") << "late";
+    }
+    void restoreOfferOnlyForTheFlashedPortInTime() {
+        QFETCH(QString, after);
+        TRig Rig;
+        TSimHost Other;
+        QVERIFY(Other.Start());
+        const QByteArray OtherImage = Other.Model().Image();
+        QVERIFY(Rig.WaitFound());
+        Rig.Page().SetRestoreWindow(after == "late" ? 500 : TProgramPage::kRestoreWindowMs);
+        const QString Backup = Rig.dir.filePath("backup.bin");
+        Rig.ui.FileName = Backup;
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) {
+            Ended = AOk;
+            if (after == "other") {
+                Rig.host.Unplug();
+                Rig.window->Connection().SetSearchPorts({Rig.host.DevicePath(), Other.DevicePath()});
+            } else {
+                TSimFaults Faults;
+                Faults.Silent = true;
+                Rig.host.SetFaults(Faults);
+            }
+        });
+        Rig.Page().WriteProgramCommand(); // yes to everything
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QCOMPARE(Rig.Page().BackupPath(), Backup);
+        QVERIFY(Rig.Page().AwaitingRestore());
+        const QByteArray Flashed = Rig.host.Model().Image();
+
+        if (after == "other") {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return Rig.window->Connection().Port().PortName() == Other.DevicePath() &&
+                           Rig.window->Connection().IsFoundDevice();
+                },
+                15000));
+            QVERIFY(QTest::qWaitFor([&] { return !Rig.Page().AwaitingRestore(); }, 3000));
+            QVERIFY2(Rig.Outcome().contains(Other.DevicePath()), qPrintable(Rig.Outcome()));
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !Rig.Page().AwaitingRestore(); }, 3000));
+            QVERIFY2(Rig.Outcome().contains(Rig.host.DevicePath()), qPrintable(Rig.Outcome()));
+            Rig.host.SetFaults({});
+            QVERIFY(Rig.WaitFound());
+            QCOMPARE(Rig.window->Connection().Port().PortName(), Rig.host.DevicePath());
+        }
+        QVERIFY2(Rig.Outcome().contains(QDir::toNativeSeparators(Backup)), qPrintable(Rig.Outcome()));
+        // Quietly: no box, no question; and nothing written to either device.
+        QSignalSpy Polls(&Rig.window->Connection(), &TDeviceConnection::CurrentParamsRead);
+        QVERIFY(QTest::qWaitFor([&] { return Polls.size() >= 3; }, 8000));
+        QCOMPARE(Rig.ui.Questions.size(), 2);
+        QVERIFY(Rig.ui.Messages.isEmpty());
+        QCOMPARE(Other.Model().Image(), OtherImage);
+        if (after == "late")
+            QCOMPARE(Rig.host.Model().Image(), Flashed);
+    }
+
+    // A port refused for lack of permission is told once, though both the port search and
+    // the loader search meet it.
+    void refusedPortIsToldOnce() {
+        TForbiddenPort Forbidden;
+        if (!Forbidden.IsValid())
+            QSKIP("this process cannot be refused a port");
+        // Slow answers keep the port search going until it has met the refused port.
+        TRig Rig({Forbidden.Path()}, 1500);
+        QVERIFY(Rig.WaitFound());
+        const QString Refused = Dict(dtPortPermission).arg(Forbidden.Path());
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Messages.contains(Refused); }, 3000));
+        Rig.host.SetLatencyMs(0);
+        Rig.ui.Answers = {true, false}; // write: yes; keep the configuration: no
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(300))));
+        bool Ok = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) { Ok = AOk; });
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(Ok);
+        QVERIFY(Rig.WaitFound());
+        QTest::qWait(300);
+        QCOMPARE(Rig.ui.Messages.count(Refused), 1);
+    }
+
+    // "Прервать" with a block in flight: the window polls the device again, and a second
+    // attempt replaces the program.
+    void abortLeavesTheWindowPolling() {
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        TRequestCodes Requests(Rig.host);
+        bool Armed = true;
+        connect(&Rig.host, &TSimHost::RequestReceived, Rig.window.get(), [&](const QByteArray& AFrame) {
+            const TPacket Packet = DataToPacket(AFrame);
+            if (Armed && Packet.FCode == 0x02 && Packet.FAddrTo == 256)
+                QMetaObject::invokeMethod(
+                    Rig.window.get(),
+                    [&] {
+                        if (auto* Trans = Rig.window->findChild<TfrmTrans*>(); Trans && Armed) {
+                            Armed = false;
+                            Trans->StopButton()->click();
+                        }
+                    },
+                    Qt::QueuedConnection);
+        });
+        const QByteArray Prog = Program(2000);
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Prog)));
+        QList<bool> Ends;
+        int SentBeforeEnd = 0;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) {
+            Ends << AOk;
+            SentBeforeEnd = int(Requests.Codes.size());
+        });
+        Rig.ui.Answers = {true, false};
+        Rig.Page().WriteProgramCommand();
+        QCOMPARE(Ends, QList<bool>{false});
+        QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
+        QCOMPARE(Rig.window->StatusText()->Text(), Dict(dtProgrammingBroken));
+        // The device sits in its loader and does not answer polls, but it is polled.
+        QVERIFY(QTest::qWaitFor([&] { return Requests.Codes.mid(SentBeforeEnd).count(0x20) >= 2; }, 10000));
+        QVERIFY(!Requests.Codes.mid(SentBeforeEnd).contains(0x02));
+
+        Rig.ui.Answers = {true};
+        Rig.Page().WriteProgramCommand();
+        QCOMPARE(Ends, (QList<bool>{false, true}));
+        QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
+        QVERIFY(Rig.WaitFound());
+    }
+
+    // The file is read again at the write; when that fails the command stops, nothing is sent
+    // and the program read before is kept.
+    void writeStopsWhenTheFileCannotBeReadAgain_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("replaced by 70000 bytes") << "oversize";
+        QTest::newRow("replaced by a folder") << "folder";
+    }
+    void writeStopsWhenTheFileCannotBeReadAgain() {
+        QFETCH(QString, change);
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        const QString Path = WriteFile(Rig.dir.filePath("new.bin"), Program(300));
+        QVERIFY(Rig.Page().LoadProgramFile(Path));
+        QVERIFY(QFile::remove(Path));
+        if (change == "oversize")
+            QVERIFY(!WriteFile(Path, QByteArray(70000, 'x')).isEmpty());
+        else if (change == "folder")
+            QVERIFY(QDir().mkdir(Path));
+        TRequestCodes Requests(Rig.host);
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
+        Rig.ui.Answers = {true};
+        Rig.Page().WriteProgramCommand();
+        QCOMPARE(Rig.ui.Questions.size(), 1);
+        QCOMPARE(Rig.ui.Messages.size(), 1);
+        QVERIFY(Rig.ui.Messages.last().contains(QDir::toNativeSeparators(Path)));
+        QCOMPARE(Rig.Page().Program(), Program(300));
+        // Still polling the device, no loader entry requested.
+        QVERIFY(QTest::qWaitFor([&] { return Requests.Codes.count(0x20) >= 2; }, 5000));
+        QVERIFY(!Requests.Codes.contains(0x01));
+        QVERIFY(!Ended);
+        QVERIFY(Rig.window->Connection().IsFoundDevice());
+    }
+
+private:
+    TWindowCases FCases;
 };
 
 QTEST_MAIN(TestProgramPage)

@@ -238,6 +238,38 @@
         <source>Сохранить проект</source>
         <translation>Save project</translation>
     </message>
+    <message>
+        <source>устройство на порту %1 не ответило в течение %2 с после замены программы</source>
+        <translation>the device on port %1 did not answer within %2 s after the program was replaced</translation>
+    </message>
+    <message>
+        <source>Конфигурация прочитана из устройства, но не сохранена: сохранение в файл отменено. Она осталась в окне, и её можно сохранить командой «Сохранить проект».
+Заменить программу без сохранённой копии конфигурации?</source>
+        <translation>The configuration was read from the device but not saved: saving to a file was cancelled. It is in the window and can be saved with &quot;Save project&quot;.
+Replace the program without a saved copy of the configuration?</translation>
+    </message>
+    <message>
+        <source>Конфигурация прочитана из устройства, но в файл %1 не сохранена. Она осталась в окне, и её можно сохранить командой «Сохранить проект».
+Заменить программу без сохранённой копии конфигурации?</source>
+        <translation>The configuration was read from the device but not saved to %1. It is in the window and can be saved with &quot;Save project&quot;.
+Replace the program without a saved copy of the configuration?</translation>
+    </message>
+    <message>
+        <source>ответило устройство на другом порту (%1)</source>
+        <translation>a device answered on another port (%1)</translation>
+    </message>
+    <message>
+        <source>Возврат сохранённой конфигурации</source>
+        <translation>Write back the kept configuration</translation>
+    </message>
+    <message>
+        <source>Конфигурация не записана обратно: %1. Она сохранена в %2.</source>
+        <translation>The configuration was not written back: %1. It is kept in %2.</translation>
+    </message>
+    <message>
+        <source>В окне есть данные, не прочитанные из устройства и не записанные в него: чтение заменит их тем, что хранит устройство. Вернуть их можно командой «Правка» → «Отменить» (Ctrl+Z).</source>
+        <translation>The window holds data neither read from the device nor written to it: the read replaces them with what the device holds. Edit → Undo (Ctrl+Z) brings them back.</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDelegate</name>
