@@ -37,14 +37,18 @@ TManualSection Commands() {
              E("write FILE [--verify]",
                "Write the configuration of a project file to the device. --verify reads it back afterwards "
                "and fails when the device holds something else."),
-             E("scope --base 0.25|1|5 -o FILE", "Oscilloscope capture to .csv, .png or .jpg."),
+             E("scope --base 0.25|1|5 -o FILE",
+               "Oscilloscope capture to .csv, .png or .jpg. A picture that cannot be encoded is exit 1 "
+               "and writes nothing."),
              E("journal read -o FILE | journal clear", "FILE gets the 1536 raw journal bytes."),
              E("settime", "Send the computer's local date and time."),
              E("flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]",
                "Write a device program (1..65535 bytes) through the loader. --within S: seconds to wait "
                "for the loader to answer. --backup FILE.bin: save the device's configuration as a project "
                "file before its program is replaced. --ports: the ports to look for the loader on "
-               "(default all); --each: write the program to the device on every one of them."),
+               "(default all; not together with -p); --each: write the program to the device on every "
+               "one of them. One line per device on standard output: \"PORT ok\" or \"PORT failed: "
+               "reason\"."),
              E("table export FILE -o OUT.csv", "The 3D table of a table file (.val) as CSV."),
              E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
              E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample.")}};
@@ -75,7 +79,9 @@ QString CliManual() {
         QStringLiteral("EXIT STATUS"),
         {},
         {E("0", "Success."),
-         E("1", "The device failed: no answer, a refused password, a checksum not confirmed."),
-         E("2", "Bad usage, or an unreadable or invalid input file.")}};
+         E("1", "The device failed: no answer, a refused password, a checksum not confirmed; or the "
+                "captured picture could not be encoded."),
+         E("2", "Bad usage; an input file that is unreadable, invalid or not a regular file; an output "
+                "that is not a regular file or cannot be written.")}};
     return RenderManual(page);
 }

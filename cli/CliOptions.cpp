@@ -99,7 +99,8 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
     while (!AReader.AtEnd()) {
         const QString arg = AReader.Peek();
         const TCliCommand c = AOpt.Command;
-        if ((c == TCliCommand::Find || c == TCliCommand::Flash) && AReader.Option({}, "--ports", &value, &error)) {
+        if ((c == TCliCommand::Find || c == TCliCommand::Flash) &&
+            AReader.Option({}, "--ports", &value, &error)) {
             AOpt.FindPorts = value.split(',', Qt::SkipEmptyParts);
         } else if (c == TCliCommand::Flash && arg == "--each") {
             AReader.Next();
@@ -162,8 +163,14 @@ QString CheckComplete(const TCliOptions& AOpt) {
             return QStringLiteral("-o FILE must end in .csv, .png or .jpg");
         return {};
     case TCliCommand::Write:
-    case TCliCommand::Flash:
         return AOpt.InputFile.isEmpty() ? QStringLiteral("FILE is required") : QString();
+    case TCliCommand::Flash:
+        if (AOpt.InputFile.isEmpty())
+            return QStringLiteral("FILE is required");
+        // Either one port or a list to look on: one of them would be ignored.
+        if (!AOpt.Port.isEmpty() && !AOpt.FindPorts.isEmpty())
+            return QStringLiteral("flash takes -p or --ports, not both");
+        return {};
     case TCliCommand::Stats:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE.sts is required");

@@ -3,14 +3,13 @@
 #include "ConfigFiles.h"
 #include "CurrentParams.h"
 #include "Dictionary.h"
-#include "FlashCommand.h"
 #include "FileAccess.h"
+#include "FlashCommand.h"
 #include "PortList.h"
 #include "Preferences.h"
 #include "StatsCommand.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr)
@@ -113,23 +112,18 @@ int TCliRunner::WriteOutput(const QByteArray& AData) {
         FErr << QStringLiteral("-o -: cannot write to standard output") << Qt::endl;
         return exUsage;
     }
-    // Checked again: the device exchange took a while.
-    QString problem = OutputTargetProblem(file);
-    if (problem.isEmpty()) {
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(AData) != AData.size() || !out.commit())
-            problem = out.errorString();
-    }
-    if (problem.isEmpty())
+    // The target is checked again: the device exchange took a while.
+    const QString error = WriteReplacing(file, AData);
+    if (error.isEmpty())
         return exOk;
-    FErr << QStringLiteral("%1: %2").arg(file, problem) << Qt::endl;
+    FErr << error << Qt::endl;
     return exUsage;
 }
 
 int TCliRunner::Run() {
     // The program transfer has its own workers and ports; no device connection takes part.
     if (FOptions.Command == TCliCommand::Flash)
-        return RunFlash(FOptions, FOut, FErr);
+        return RunFlash(FOptions, FOut, FErr, FConnection.PortScope());
     QTimer::singleShot(0, this, &TCliRunner::Begin);
     FLoop.exec();
     FConnection.Shutdown();

@@ -14,6 +14,10 @@
 
 enum TCliExit { exOk = 0, exDevice = 1, exUsage = 2 };
 
+class QImage;
+// Encodes the scope picture for the output file APath (see EncodeScopePicture).
+using TPictureEncoder = std::function<bool(const QImage&, const QString& APath, QByteArray*, QString*)>;
+
 class TCliRunner : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
     ~TCliRunner() override;
     // Where "-o -" writes its bytes (standard output in the program).
     void SetBinaryOutput(QIODevice* AOutput) { FBinaryOut = AOutput; }
+    // Replaces the scope picture's encoder (tests: one that fails).
+    void SetPictureEncoder(TPictureEncoder AEncoder) { FEncodePicture = std::move(AEncoder); }
     int Run();
 
     TDeviceConnection& Connection() { return FConnection; }
@@ -67,6 +73,7 @@ private:
     QTimer FDeadline;
     QTimer FSearchBound; // params without -p: how long a lost device is searched for
     QIODevice* FBinaryOut = nullptr;
+    TPictureEncoder FEncodePicture; // empty: EncodeScopePicture
     TScrambleKey FPreviousKey;
     QByteArray FSentImage;
     QString FLastStatus;

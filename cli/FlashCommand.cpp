@@ -104,7 +104,6 @@ private:
     }
 
     void SearchTimeIsOver() {
-        FSearchOver = true;
         // A port whose loader did not answer in time is simply not taken.
         for (auto& Entry : FTransfers)
             if (!Entry->Answered)
@@ -129,12 +128,11 @@ private:
     QEventLoop FLoop;
     int FAnswered = 0;
     int FFailed = 0;
-    bool FSearchOver = false;
 };
 
 } // namespace
 
-int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr) {
+int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, TPortScope AScope) {
     SetCurrentLang(AOptions.Lang);
     QByteArray Program;
     QString Reason;
@@ -154,13 +152,14 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr) 
         Read.Command = TCliCommand::Read;
         Read.OutputFile = AOptions.BackupFile;
         TCliRunner Runner(Read, AOut, AErr);
+        Runner.Connection().SetPortScope(AScope);
         const int Code = Runner.Run();
         if (Code != exOk)
             return Code;
     }
     const QStringList Ports = !AOptions.Port.isEmpty()        ? QStringList{AOptions.Port}
                               : !AOptions.FindPorts.isEmpty() ? AOptions.FindPorts
-                                                              : SerialPortNames();
+                                                              : SerialPortNames(AScope);
     if (Ports.isEmpty()) {
         AErr << Dict(dtNoAnswer) << Qt::endl;
         return exDevice;

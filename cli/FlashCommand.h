@@ -3,7 +3,10 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "PortList.h"
 
 #include <QTextStream>
 
-int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr);
+// Without -p or --ports the loader is looked for on every port of AScope.
+int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr,
+             TPortScope AScope = TPortScope::All);

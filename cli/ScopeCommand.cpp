@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QTimer>
 
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& AArgc, char** AArgv) {
@@ -46,6 +47,18 @@ void TCliRunner::RunScope() {
     FConnection.StartPolling();
 }
 
+bool EncodeScopePicture(const QImage& APicture, const QString& APath, QByteArray* ABytes, QString* AError) {
+    if (APath.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        return EncodeJpeg(APicture, kSnapshotQuality, ABytes, AError);
+    QBuffer buffer(ABytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (writer.write(APicture))
+        return true;
+    *AError = writer.errorString();
+    return false;
+}
+
 int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
     const QByteArray capture = TakeScopeCapture(FConnection.Buffer());
     const QString& path = FOptions.OutputFile;
@@ -54,22 +67,13 @@ int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
         bytes = ScopeCsv(capture);
     } else {
         const QImage picture = ScopePicture(capture, AAction, ScopeCaptions(DecodeCurrentParams(AParams)));
+        const TPictureEncoder encode = FEncodePicture ? FEncodePicture : TPictureEncoder(EncodeScopePicture);
         QString error;
-        if (path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
-            if (!EncodeJpeg(picture, kSnapshotQuality, &bytes, &error)) {
-                FErr << path << ": " << error << Qt::endl;
-                return exUsage;
-            }
-        } else {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            picture.save(&buffer, "PNG");
+        // The capture was taken but cannot be kept: nothing is written, not even an empty file.
+        if (!encode(picture, path, &bytes, &error)) {
+            FErr << QStringLiteral("%1: the picture could not be encoded: %2").arg(path, error) << Qt::endl;
+            return exDevice;
         }
     }
-    const QString error = WriteReplacing(path, bytes);
-    if (!error.isEmpty()) {
-        FErr << error << Qt::endl;
-        return exUsage;
-    }
-    return exOk;
+    return WriteOutput(bytes);
 }

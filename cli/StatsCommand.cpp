@@ -2,14 +2,23 @@
 
 #include "CliRunner.h"
 #include "DayNumber.h"
+#include "FileAccess.h"
 #include "StatFile.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
 QString Fixed(double AValue, int ADecimals) {
-    return QString::number(AValue, 'f', ADecimals);
+    QString text = QString::number(AValue, 'f', ADecimals);
+    // A value that rounds to zero from below (or a stored -0) is zero, not "-0".
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1)
+        text.remove(0, 1);
+    return text;
+}
+
+QString Plain(double AValue) {
+    return QString::number(AValue == 0 ? 0.0 : AValue, 'g', 15);
 }
 
 QString CsvLine(const TStatSample& ASample) {
@@ -23,8 +32,8 @@ QString CsvLine(const TStatSample& ASample) {
                        Fixed(v[ssAdvOut] / 20, 2),
                        Fixed(v[ssYellow], 1),
                        Fixed(std::nearbyint(v[ssRPM] * 70), 0),
-                       QString::number(v[ssBlue], 'g', 15),
-                       QString::number(v[ssGray], 'g', 15)}
+                       Plain(v[ssBlue]),
+                       Plain(v[ssGray])}
         .join(QLatin1Char(','));
 }
 } // namespace
@@ -45,10 +54,9 @@ int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& 
             AErr << error << Qt::endl;
         return exUsage;
     }
-    const QByteArray csv = StatsCsv(samples).toUtf8();
-    QSaveFile file(AOutput);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit())) {
-        AErr << QStringLiteral("cannot write %1: %2").arg(AOutput, file.errorString()) << Qt::endl;
+    const QString error = WriteReplacing(AOutput, StatsCsv(samples).toUtf8());
+    if (!error.isEmpty()) {
+        AErr << error << Qt::endl;
         return exUsage;
     }
     AOut << QStringLiteral("%1 records written to %2").arg(samples.size()).arg(AOutput) << Qt::endl;

@@ -9,10 +9,11 @@
 
 // Header "time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray", then one line per record:
 // local time "yyyy-MM-ddTHH:mm:ss.zzz", volts with two decimals, yellow % with one, rpm
-// rounded half to even, the wire values as plotted. A '.' decimal point whatever the locale.
+// rounded half to even, the wire values as plotted. A '.' decimal point whatever the locale;
+// a value that rounds to zero is written without a sign.
 QString StatsCsv(const std::vector<TStatSample>& ASamples);
 
 // Reads and checks the whole input before anything is written; returns the exit status (2
-// for an input that cannot be read or fails its checks, or an output that cannot be written;
-// no output file is left behind then).
+// for an input that is not a regular file, cannot be read or fails its checks, or an output
+// that is not a regular file or cannot be written; nothing is written then).
 int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr);

@@ -2,11 +2,11 @@
 
 #include "ConfigFiles.h"
 #include "Configuration.h"
+#include "FileAccess.h"
 #include "TableEdits.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 constexpr int kExitOk = 0;
@@ -84,12 +84,9 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
             return kExitUsage;
         Values = Draft.TableValues();
     }
-    QSaveFile File(AArgs.Output);
-    const QByteArray Csv = TableToCsv(Values).toUtf8();
-    if (!File.open(QIODevice::WriteOnly) || File.write(Csv) != Csv.size() || !File.commit()) {
-        AErr << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
-                    .arg(AArgs.Output, File.errorString())
-             << Qt::endl;
+    const QString Error = WriteReplacing(AArgs.Output, TableToCsv(Values).toUtf8());
+    if (!Error.isEmpty()) {
+        AErr << Error << Qt::endl;
         return kExitUsage;
     }
     AOut << LocalText("Таблица записана в %1", "Table written to %1").arg(AArgs.Output) << Qt::endl;
@@ -97,16 +94,10 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
 }
 
 int Import(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
-    QFile File(AArgs.Input);
-    if (!File.open(QIODevice::ReadOnly)) {
-        AErr << LocalText("Не удалось открыть файл «%1»: %2", "Cannot open the file \"%1\": %2")
-                    .arg(AArgs.Input, File.errorString())
-             << Qt::endl;
-        return kExitUsage;
-    }
-    if (File.size() > kMaxCsvSize) {
-        AErr << AArgs.Input << ": "
-             << LocalText("файл слишком велик для таблицы", "the file is too large for a table") << Qt::endl;
+    QFile File;
+    TModelResult Opened;
+    if (!OpenRegularFile(File, AArgs.Input, kMaxCsvSize, Opened)) {
+        Report(AErr, Opened);
         return kExitUsage;
     }
     const TCsvTable Table = TableFromCsv(QString::fromUtf8(File.read(kMaxCsvSize)));

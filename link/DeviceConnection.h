@@ -68,6 +68,7 @@ public:
     void SearchNow();
     // Which ports the search probes (tests and the window in a test see only simulators).
     void SetPortScope(TPortScope AScope) { FPortScope = AScope; }
+    TPortScope PortScope() const { return FPortScope; }
     // Probes exactly these ports instead of the machine's list (empty: the machine's list).
     void SetSearchPorts(const QStringList& APorts) { FSearchPorts = APorts; }
     // The ports a search would probe now (the loader search takes the same).
@@ -155,7 +156,6 @@ private:
     void ScenarioFinished(TMyAction AMyAction, TFinishResult AFinishResult);
     void AddSearchWorkers(const QStringList& APorts);
     std::unique_ptr<TComPing> NewProber(const QString& APort);
-    void StopExchange();
     void RescanPorts();
     QStringList PortsToSearch() const;
 

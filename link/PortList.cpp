@@ -1,5 +1,7 @@
 #include "PortList.h"
 
+#include "RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,9 @@ void UnregisterSimulatorPort(const QString& ARegistrationFile) {
 }
 
 namespace {
+// A registration holds one device path.
+constexpr qint64 kMaxRegistrationSize = 4096;
+
 bool ProcessAlive(qint64 APid) {
     if (APid <= 0)
         return false;
@@ -55,14 +60,15 @@ QStringList SimulatorPorts() {
     const QStringList entries = dir.entryList({QStringLiteral("*.port")}, QDir::Files, QDir::Name);
     for (const QString& entry : entries) {
         const qint64 pid = entry.section('-', 0, 0).toLongLong();
-        QFile file(dir.filePath(entry));
+        const QString name = dir.filePath(entry);
         if (!ProcessAlive(pid)) {
-            file.remove(); // left behind by a simulator that was killed
+            QFile::remove(name); // left behind by a simulator that was killed
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (OpenRegularForReading(file, name, kMaxRegistrationSize) != TRegularOpen::Ok)
             continue;
-        const QString path = QString::fromUtf8(file.read(4096)).trimmed();
+        const QString path = QString::fromUtf8(file.read(kMaxRegistrationSize)).trimmed();
         if (!path.isEmpty() && QFileInfo::exists(path) && !ports.contains(path))
             ports << path;
     }

@@ -2,23 +2,30 @@
 
 #include "Dictionary.h"
 #include "ProgramTransfer.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 bool ReadProgramFile(const QString& APath, QByteArray* AProgram, QString* AReason) {
-    const QFileInfo Info(APath);
-    if (!Info.isFile()) {
+    QFile File;
+    QString Why;
+    switch (OpenRegularForReading(File, APath, TProgramTransfer::kMaxProgramSize, &Why)) {
+    case TRegularOpen::Ok:
+        break;
+    case TRegularOpen::CannotOpen:
+        *AReason = Why;
+        return false;
+    case TRegularOpen::NotRegular:
         *AReason = Dict(dtNotRegularFile);
         return false;
-    }
-    if (!TProgramTransfer::ProgramSizeValid(Info.size())) {
-        *AReason = Dict(dtProgramFileSize).arg(Info.size());
+    case TRegularOpen::TooLarge:
+        *AReason = Dict(dtProgramFileSize).arg(QFileInfo(APath).size());
         return false;
     }
-    QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        *AReason = File.errorString();
+    const qint64 Size = File.size();
+    if (!TProgramTransfer::ProgramSizeValid(Size)) {
+        *AReason = Dict(dtProgramFileSize).arg(Size);
         return false;
     }
     // One byte more than allowed tells a file that grew since it was looked at.
@@ -27,7 +34,7 @@ bool ReadProgramFile(const QString& APath, QByteArray* AProgram, QString* AReaso
         *AReason = File.errorString();
         return false;
     }
-    if (!TProgramTransfer::ProgramSizeValid(Data.size()) || Data.size() != Info.size()) {
+    if (!TProgramTransfer::ProgramSizeValid(Data.size()) || Data.size() != Size) {
         *AReason = Dict(dtProgramFileSize).arg(Data.size());
         return false;
     }

@@ -1,14 +1,9 @@
 #include "FileAccess.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <QSaveFile>
 
 namespace {
 QString NativePath(const QString& APath) {
@@ -32,42 +27,40 @@ QString FileTooLargeText(const QString& APath, qint64 AMaxSize) {
         .arg(NativePath(APath), QString::number(AMaxSize));
 }
 
+QString CannotWriteText(const QString& APath, const QString& AReason) {
+    return LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
+        .arg(NativePath(APath), AReason);
+}
+
 bool OpenRegularFile(QFile& AFile, const QString& APath, qint64 AMaxSize, TModelResult& AResult) {
-    // Opened without blocking and checked on the open descriptor, so that nothing can swap
-    // the file for a FIFO between the check and the read.
-    const QByteArray native = QFile::encodeName(APath);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        AResult.Errors << OpenErrorText(APath, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    QString reason;
+    switch (OpenRegularForReading(AFile, APath, AMaxSize, &reason)) {
+    case TRegularOpen::Ok:
+        return true;
+    case TRegularOpen::CannotOpen:
+        AResult.Errors << OpenErrorText(APath, reason);
+        break;
+    case TRegularOpen::NotRegular:
         AResult.Errors << NotRegularFileText(APath);
-        return false;
-    }
-    if (info.st_size > AMaxSize) {
-        ::close(fd);
+        break;
+    case TRegularOpen::TooLarge:
         AResult.Errors << FileTooLargeText(APath, AMaxSize);
-        return false;
+        break;
     }
-    // A regular file never blocks; the flag is dropped so reads behave as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!AFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        AResult.Errors << OpenErrorText(APath, AFile.errorString());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 QString OutputTargetProblem(const QString& APath) {
-    const QFileInfo info(APath);
-    // A dangling link or a missing file is created; anything else must be a regular file.
-    if (!info.exists() && !info.isSymLink())
+    return MayWriteFileAt(APath) ? QString() : NotRegularFileText(APath);
+}
+
+QString WriteReplacing(const QString& APath, const QByteArray& AData) {
+    // Written aside and renamed over the target: a device node or a FIFO would be replaced.
+    const QString problem = OutputTargetProblem(APath);
+    if (!problem.isEmpty())
+        return CannotWriteText(APath, problem);
+    QSaveFile file(APath);
+    if (file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit())
         return {};
-    if (info.isFile())
-        return {};
-    return NotRegularFileText(APath);
+    return CannotWriteText(APath, file.errorString());
 }

@@ -1,10 +1,10 @@
-// Opening the files that the installer names. Only regular files are read or replaced: a
-// FIFO blocks an open for ever, a pipe or a device reports size 0 and /dev/zero never ends,
-// and writing aside and renaming over a device node (as root) would replace the node.
+// Opening the files that the installer names, by the rule of RegularFile.h: only regular files
+// are read or replaced, each with one clear message when it is not one.
 #pragma once
 
 #include "ModelResult.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -17,6 +17,12 @@ bool OpenRegularFile(QFile& AFile, const QString& APath, qint64 AMaxSize, TModel
 // why not.
 QString OutputTargetProblem(const QString& APath);
 
+// Writes AData to APath through a file written aside and then put in place, when APath may be
+// written (see OutputTargetProblem). Empty on success, otherwise the message; nothing is left
+// behind then.
+QString WriteReplacing(const QString& APath, const QByteArray& AData);
+
 // Message texts, one arg() call each, so that a file name holding "%1" stays as it is.
 QString NotRegularFileText(const QString& APath);
 QString FileTooLargeText(const QString& APath, qint64 AMaxSize);
+QString CannotWriteText(const QString& APath, const QString& AReason);

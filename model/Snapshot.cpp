@@ -1,10 +1,10 @@
 #include "Snapshot.h"
 
 #include "AppPaths.h"
+#include "FileAccess.h"
 #include "ModelResult.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -144,14 +144,6 @@ QString PictureFolder() {
 
 QString SnapshotFileName(const QDateTime& ANow) {
     return ANow.toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".jpg");
-}
-
-QString WriteReplacing(const QString& APath, const QByteArray& AData) {
-    QSaveFile file(APath);
-    if (file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit())
-        return {};
-    return LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
-        .arg(QDir::toNativeSeparators(APath), file.errorString());
 }
 
 TSnapshotResult SaveSnapshot(const QImage& APicture, const QString& AFolder, const QDateTime& ANow) {

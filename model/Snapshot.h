@@ -26,8 +26,6 @@ struct TSnapshotResult {
     bool Ok() const { return Error.isEmpty(); }
 };
 
-// Writes the picture into AFolder, replacing a file of the same name; nothing is left
-// behind when the write fails.
+// Writes the picture into AFolder, replacing a regular file of the same name (see
+// WriteReplacing in FileAccess.h); nothing is left behind when the write fails.
 TSnapshotResult SaveSnapshot(const QImage& APicture, const QString& AFolder, const QDateTime& ANow);
-// Writes AData to APath through a file written aside and then put in place.
-QString WriteReplacing(const QString& APath, const QByteArray& AData);

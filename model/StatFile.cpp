@@ -2,11 +2,11 @@
 
 #include "AppPaths.h"
 #include "DayNumber.h"
+#include "FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QtEndian>
 #include <cmath>
@@ -123,31 +123,20 @@ TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QSt
         result.Errors << noSpace;
         return result;
     }
-    QSaveFile file(APath);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
+    const QString error = WriteReplacing(APath, data);
+    if (error.isEmpty())
         result.Written = true;
-        return result;
-    }
-    result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
-                         .arg(Native(APath), file.errorString());
+    else
+        result.Errors << error;
     return result;
 }
 
 TStatOpenResult ReadStatFile(const QString& APath, std::vector<TStatSample>* ASamples) {
     TStatOpenResult result;
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Errors << LocalText("Не удалось открыть файл «%1»: %2", "Cannot open the file \"%1\": %2")
-                             .arg(Native(APath), file.errorString());
+    QFile file;
+    if (!OpenRegularFile(file, APath, kStatFileMaxBytes, result))
         return result;
-    }
     const qint64 size = file.size();
-    if (size > kStatFileMaxBytes) {
-        result.Errors << BadFile(
-            APath,
-            LocalText("файл больше %1 МБ", "the file is larger than %1 MB").arg(kStatFileMaxBytes / 1000000));
-        return result;
-    }
     if (size == 0)
         return result;
     const QByteArray data = file.read(size);

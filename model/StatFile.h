@@ -37,15 +37,15 @@ QString FreeSpaceError(qint64 AAvailable, qint64 ASize);
 // Free space for the user on the drive of APath's folder; -1 when unknown.
 qint64 FreeSpaceFor(const QString& APath);
 
-// Writes the recording (replacing an earlier file). An empty recording writes nothing and
-// reports Written false.
+// Writes the recording, replacing an earlier regular file (never a FIFO or a device). An empty
+// recording writes nothing and reports Written false.
 struct TStatSaveResult : TModelResult {
     bool Written = false;
 };
 TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QString& APath);
 
-// Reads and checks a whole file; ASamples changes only on success. An empty file is no
-// error: ASamples is left alone and Loaded stays false.
+// Reads and checks a whole regular file of at most kStatFileMaxBytes; ASamples changes only on
+// success. An empty file is no error: ASamples is left alone and Loaded stays false.
 struct TStatOpenResult : TModelResult {
     bool Loaded = false;
 };

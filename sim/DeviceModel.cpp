@@ -364,7 +364,8 @@ QByteArray TDeviceModel::LoaderBlock(const TPacket& APacket) {
 }
 
 QByteArray TDeviceModel::LoaderCheckSum(const TPacket& APacket) {
-    if (APacket.FData.size() < 2)
+    // A wrong checksum gets no answer; so does every checksum of a loader told to refuse them.
+    if (APacket.FData.size() < 2 || FFaults.RefuseCheckSum)
         return {};
     const uint16_t wanted = DataWord(APacket);
     const uint16_t total = WordSum(ProgramMemory());

@@ -2,7 +2,7 @@
 // a bad line or a bad device can be tried without one.
 //
 // The device model applies the faults that change what the device answers (drop, bad sum,
-// 0xD1 in data, silence, refused password, loader only); the pty host applies those that
+// 0xD1 in data, silence, refused password, loader only, refused checksum); the pty host applies those that
 // change how the answer travels (garbage, split writes, unplug).
 #pragma once
 
@@ -32,6 +32,7 @@ struct TSimFaults {
     bool Silent = false;         // no answer at all
     bool RefusePassword = false; // every password-checked request gets the 0x30 refusal
     bool LoaderOnly = false;     // the device sits in its loader until a program is written
+    bool RefuseCheckSum = false; // the loader takes every block but accepts no checksum
 
     // One-shot: the line goes dead (pty master closed) after this many complete replies or
     // after this many reply bytes, counted from the moment the fault was set. 0: off.

@@ -31,15 +31,18 @@ struct TOptionSet {
     QCommandLineOption Silent{"silent", "Answer nothing."};
     QCommandLineOption Refuse{"refuse-password", "Refuse every password (reply 0x30)."};
     QCommandLineOption LoaderOnly{"loader-only", "Sit in the loader until a program is written."};
+    QCommandLineOption RefuseCheckSum{"refuse-checksum",
+                                      "In the loader, take every block but accept no checksum."};
     QCommandLineOption UnplugAfter{"unplug-after", "Pull the cable after N replies (once).", "N"};
     QCommandLineOption UnplugAfterBytes{"unplug-after-bytes", "Pull the cable after N reply bytes (once).",
                                         "N"};
     QCommandLineOption ReplugAfter{"replug-after", "After an unplug, plug in again after MS ms.", "MS"};
 
     QList<QCommandLineOption> All() const {
-        return {Baud,       Latency, Password,   Kind,        Devices,          RebootMs,   Key,
-                NoRegister, Verbose, Drop,       BadSum,      Garbage,          Split,      D1Data,
-                Silent,     Refuse,  LoaderOnly, UnplugAfter, UnplugAfterBytes, ReplugAfter};
+        return {Baud,        Latency,          Password,   Kind,   Devices,    RebootMs,
+                Key,         NoRegister,       Verbose,    Drop,   BadSum,     Garbage,
+                Split,       D1Data,           Silent,     Refuse, LoaderOnly, RefuseCheckSum,
+                UnplugAfter, UnplugAfterBytes, ReplugAfter};
     }
     void AddTo(QCommandLineParser* AParser) const { AParser->addOptions(All()); }
 };
@@ -79,6 +82,7 @@ bool ReadFaults(const QCommandLineParser& AParser, const TOptionSet& AOpt, TSimF
     AFaults->Silent = AParser.isSet(AOpt.Silent);
     AFaults->RefusePassword = AParser.isSet(AOpt.Refuse);
     AFaults->LoaderOnly = AParser.isSet(AOpt.LoaderOnly);
+    AFaults->RefuseCheckSum = AParser.isSet(AOpt.RefuseCheckSum);
     return ReadCodeFault(AParser, AOpt.Drop, &AFaults->Drop, AError) &&
            ReadCodeFault(AParser, AOpt.BadSum, &AFaults->BadSum, AError) &&
            ReadInt(AParser, AOpt.UnplugAfter, 0, 1'000'000, &AFaults->UnplugAfterReplies, AError) &&

@@ -1,5 +1,6 @@
 // tarvel-cli against the simulated device: usage errors, the search, polling formats,
-// refusals, missing ports, journal, clock, and project files through the device.
+// refusals, missing ports, journal, clock, and project files through the device; and the
+// program itself given files that are not regular files.
 #include "AppPaths.h"
 #include "CliOptions.h"
 #include "CliRun.h"
@@ -9,12 +10,17 @@
 #include "PtyPair.h"
 #include "Scramble.h"
 #include "SimHost.h"
+#include "StatFile.h"
+#include "TableEdits.h"
+#include "TableValues.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +112,28 @@ private:
 QStringList Lines(const QString& AText) {
     return AText.split('\n', Qt::SkipEmptyParts);
 }
+
+// The built program in a process of its own: a read that blocks there is ended from here.
+struct TProgramRun {
+    bool Ended = false;
+    int Exit = -1;
+    QString Err;
+};
+
+TProgramRun RunProgram(const QStringList& AArguments) {
+    TProgramRun run;
+    QProcess process;
+    process.start(QStringLiteral(TARVEL_CLI_PROGRAM), AArguments);
+    run.Ended = process.waitForFinished(10000);
+    if (!run.Ended) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
 } // namespace
 
 class TestCli : public QObject {
@@ -127,6 +155,8 @@ private Q_SLOTS:
     void invalidDeviceKeySendsNothing();
     void paramsWithoutPortEndsWhenTheDeviceIsGone();
     void outputsReplaceRegularFilesOnly();
+    void fileCommandsTakeRegularFilesOnly_data();
+    void fileCommandsTakeRegularFilesOnly();
     void projectToStandardOutput();
     void logThatCannotBeWrittenSendsNothing();
     void writeVerifyAfterALostConfirmation();
@@ -163,6 +193,7 @@ void TestCli::usageErrors_data() {
     QTest::newRow("key file without name") << QStringList{"--key-file"};
     QTest::newRow("verify for read") << QStringList{"read", "-o", "x.bin", "--verify"};
     QTest::newRow("within for read") << QStringList{"read", "-o", "x.bin", "--within", "2"};
+    QTest::newRow("flash with -p and --ports") << QStringList{"-p", "a", "flash", "p.bin", "--ports", "b,c"};
 }
 
 void TestCli::usageErrors() {
@@ -431,14 +462,65 @@ void TestCli::outputsReplaceRegularFilesOnly() {
     const QString fifo = FDir.filePath("out-fifo");
     QVERIFY(MakeFifo(fifo));
     host.Model().ClearRequestCodes();
+    const QString picture = FDir.filePath("out-fifo.png");
+    QVERIFY(MakeFifo(picture));
     for (const QStringList& command :
-         {QStringList{"read", "-o", fifo}, QStringList{"journal", "read", "-o", fifo}}) {
+         {QStringList{"read", "-o", fifo}, QStringList{"journal", "read", "-o", fifo},
+          QStringList{"scope", "--base", "1", "-o", picture}}) {
         const TCliRun run = RunCli(QStringList{"--lang", "en", "-p", host.DevicePath()} + command);
         QCOMPARE(run.Exit, int(exUsage));
         QVERIFY2(run.Err.contains("not a regular file"), qPrintable(run.Err));
     }
-    QVERIFY(IsFifo(fifo));
+    QVERIFY(IsFifo(fifo) && IsFifo(picture));
     QVERIFY(host.Model().RequestCodes().empty());
+}
+
+// The commands without a device, run as the program: a FIFO given as input would block a
+// plain open for ever, and one given as output would be replaced by a file.
+void TestCli::fileCommandsTakeRegularFilesOnly_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("command");
+    const QString fifo = FDir.filePath("files/fifo");
+    const QString fifoBin = FDir.filePath("files/fifo.bin");
+    const QString none = FDir.filePath("files/none");
+    QTest::newRow("stats from a FIFO") << fifo << none << QStringList{"stats", fifo, "-o", none};
+    QTest::newRow("table import from a FIFO")
+        << fifo << none << QStringList{"table", "import", fifo, "-o", none};
+    QTest::newRow("table export from a FIFO")
+        << fifo << none << QStringList{"table", "export", fifo, "-o", none};
+    QTest::newRow("table export from a FIFO .bin")
+        << fifoBin << none << QStringList{"table", "export", fifoBin, "-o", none};
+    const QString sts = FDir.filePath("files/good.sts");
+    const QString val = FDir.filePath("files/good.val");
+    const QString csv = FDir.filePath("files/good.csv");
+    QTest::newRow("stats to a FIFO") << sts << fifo << QStringList{"stats", sts, "-o", fifo};
+    QTest::newRow("table export to a FIFO") << val << fifo << QStringList{"table", "export", val, "-o", fifo};
+    QTest::newRow("table import to a FIFO") << csv << fifo << QStringList{"table", "import", csv, "-o", fifo};
+}
+
+void TestCli::fileCommandsTakeRegularFilesOnly() {
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QStringList, command);
+    QDir files(FDir.filePath("files"));
+    QVERIFY(files.removeRecursively() && QDir().mkpath(files.path()));
+    QVERIFY(MakeFifo(files.filePath("fifo")) && MakeFifo(files.filePath("fifo.bin")));
+    TStatSample sample;
+    sample.Time = 45366.5;
+    QVERIFY(WriteFile(files.filePath("good.sts"), EncodeStatRecords({sample})));
+    TTable table;
+    QVERIFY(SaveTableFile(table, files.filePath("good.val")).Ok());
+    QVERIFY(WriteFile(files.filePath("good.csv"), TableToCsv(TTableValues{}).toUtf8()));
+    const QStringList before = files.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const TProgramRun run = RunProgram(QStringList{"--lang", "en"} + command);
+    QVERIFY2(run.Ended, "the program did not end");
+    QCOMPARE(run.Exit, int(exUsage));
+    const QString named = IsFifo(input) ? input : output;
+    QVERIFY2(run.Err.contains(named) && run.Err.contains("is not a regular file"), qPrintable(run.Err));
+    QCOMPARE(files.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(IsFifo(files.filePath("fifo")) && IsFifo(files.filePath("fifo.bin")));
 }
 
 void TestCli::projectToStandardOutput() {

@@ -1,11 +1,15 @@
-// tarvel-cli flash against simulated devices: one device, several at once, bad program
-// sizes, no loader in time, and the configuration kept in a project file first.
+// tarvel-cli flash against simulated devices: one device, several at once (also the devices of
+// one tarvel-sim process), a device that fails part-way among good ones, bad program sizes, no
+// loader in time, and the configuration kept in a project file first.
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "CliRunner.h"
+#include "Dictionary.h"
+#include "PortList.h"
 #include "SimHost.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +116,65 @@ private Q_SLOTS:
         QStringList Expected{A.DevicePath() + " ok", B.DevicePath() + " ok"};
         Expected.sort();
         QCOMPARE(Lines, Expected);
+    }
+
+    // The loader of each answers; then one device refuses the checksum and another stops
+    // answering (it confirms no block). Each port ends on its own line of standard output,
+    // the good one takes its program, and the run as a whole failed.
+    void eachFailedPortIsNamedWhileAnotherSucceeds() {
+        TSimHost Good, NoSum, Mute;
+        QVERIFY(Good.Start() && NoSum.Start() && Mute.Start());
+        TSimFaults Refusing;
+        Refusing.RefuseCheckSum = true;
+        NoSum.SetFaults(Refusing);
+        TSimFaults Dropping;
+        QVERIFY(ParseCodeFault("2", &Dropping.Drop));
+        Mute.SetFaults(Dropping);
+        const QByteArray Prog = Program(1000);
+        const TCliRun Run =
+            RunCli({"--lang", "en", "flash", ProgramFile("p.bin", Prog), "--ports",
+                    QStringList{Good.DevicePath(), NoSum.DevicePath(), Mute.DevicePath()}.join(','), "--each",
+                    "--within", "5"});
+        QCOMPARE(Run.Exit, int(exDevice));
+        QCOMPARE(Good.Model().AcceptedProgram(), Prog);
+        QVERIFY(NoSum.Model().AcceptedProgram().isEmpty());
+        QVERIFY(Mute.Model().AcceptedProgram().isEmpty());
+        QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
+        Lines.sort();
+        QStringList Expected{Good.DevicePath() + " ok",
+                             NoSum.DevicePath() + " failed: " + Dict(dtNoCrcAnswer),
+                             Mute.DevicePath() + " failed: " + Dict(dtNoAnswer)};
+        Expected.sort();
+        QCOMPARE(Lines, Expected);
+    }
+
+    // One tarvel-sim process with two devices: both answer, and flash --each without a port
+    // list takes every port there is (in a test: every simulated one).
+    void eachWithoutPortsTakesBothDevicesOfOneSimulator() {
+        QProcess Sim;
+        Sim.start(QStringLiteral(TARVEL_SIM_PROGRAM), {"--devices", "2"});
+        QByteArray Printed;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Printed += Sim.readAllStandardOutput();
+                return Printed.count('\n') >= 2;
+            },
+            10000));
+        QStringList Ports = QString::fromLocal8Bit(Printed).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(Ports.size(), 2);
+        QVERIFY(Ports[0] != Ports[1]);
+        QCOMPARE(SerialPortNames(TPortScope::SimulatorsOnly).size(), 2);
+
+        const TCliRun Run = RunCli(
+            {"flash", ProgramFile("p.bin", Program(2000)), "--each", "--within", "5"},
+            [](TCliRunner& ARunner) { ARunner.Connection().SetPortScope(TPortScope::SimulatorsOnly); });
+        Sim.terminate();
+        QVERIFY(Sim.waitForFinished(5000));
+        QCOMPARE(Run.Exit, int(exOk));
+        QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
+        Lines.sort();
+        Ports.sort();
+        QCOMPARE(Lines, (QStringList{Ports[0] + " ok", Ports[1] + " ok"}));
     }
 
     void backupReadsTheConfigurationFirst() {

@@ -1,9 +1,10 @@
 // tarvel-cli scope against the simulated device: the levels as CSV, the window's picture as
-// PNG and JPEG, and failures that leave no file.
+// PNG and JPEG, and failures (also of the picture's encoding) that leave no file.
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "CliRunner.h"
 #include "Oscillogram.h"
+#include "ScopeCommand.h"
 #include "SimHost.h"
 #include "Snapshot.h"
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void levelsAsCsv();
     void pictureAsPngAndJpeg();
     void failuresLeaveNoFile();
+    void pictureThatCannotBeEncodedLeavesNoFile();
 
 private:
     QTemporaryDir FDir;
@@ -92,6 +94,40 @@ void TestCliScope::failuresLeaveNoFile() {
     QCOMPARE(run.Exit, int(exDevice));
     QVERIFY(!run.Err.isEmpty());
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestCliScope::pictureThatCannotBeEncodedLeavesNoFile() {
+    // The encoders say when they fail, with a reason.
+    for (const char* name : {"x.png", "x.jpg"}) {
+        QByteArray bytes;
+        QString error;
+        QVERIFY2(!EncodeScopePicture(QImage(), QString::fromLatin1(name), &bytes, &error), name);
+        QVERIFY2(!error.isEmpty(), name);
+    }
+
+    // The capture is taken, the picture cannot be encoded: exit 1 with the reason, nothing
+    // written, an earlier file left as it was.
+    TSimHost host;
+    QVERIFY(host.Start());
+    const QString kept = FDir.filePath("kept.png");
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    const TPictureEncoder failing = [](const QImage&, const QString&, QByteArray* ABytes, QString* AError) {
+        ABytes->append("half a picture");
+        *AError = QStringLiteral("the encoder ran out of memory");
+        return false;
+    };
+    for (const QString& file : {FDir.filePath("new.png"), FDir.filePath("new.jpg"), kept}) {
+        const TCliRun run = RunCli({"-p", host.DevicePath(), "scope", "--base", "1", "-o", file},
+                                   [&failing](TCliRunner& runner) { runner.SetPictureEncoder(failing); });
+        QCOMPARE(run.Exit, int(exDevice));
+        QVERIFY2(run.Err.contains(file) && run.Err.contains("the encoder ran out of memory"),
+                 qPrintable(run.Err));
+    }
+    QVERIFY(!QFileInfo::exists(FDir.filePath("new.png")));
+    QVERIFY(!QFileInfo::exists(FDir.filePath("new.jpg")));
+    QCOMPARE(FileBytes(kept), QByteArray("old"));
 }
 
 QTEST_MAIN(TestCliScope)

@@ -1,6 +1,7 @@
 // tarvel-cli stats: a statistics file as CSV, and hostile files that write nothing.
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "StatFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void usage_data();
     void usage();
     void twoRecordsAsCsv();
+    void valuesThatRoundToZeroHaveNoSign();
     void hostileFileWritesNothing_data();
     void hostileFileWritesNothing();
 };
@@ -81,6 +83,26 @@ void TestCliStats::twoRecordsAsCsv() {
                             "2024-03-15T12:00:00.000,5.00,2.50,0.00,50.0,600,100,50\n"
                             "2024-03-15T12:00:01.000,0.00,0.00,10.00,0.0,0,100,0\n"));
     QLocale::setDefault(QLocale::c());
+}
+
+// A stored -0 and small negatives (an engine at rest measures a hair below zero) are 0.
+void TestCliStats::valuesThatRoundToZeroHaveNoSign() {
+    TStatSample sample;
+    sample.Time = 45366.5; // 2024-03-15 12:00
+    sample.Values = {-0.0, -0.0001, 0.0, -0.04, -0.0, -0.0, -0.0};
+    TStatSample slower = sample;
+    slower.Time += 1.0 / 86400;
+    slower.Values[ssRPM] = -0.007; // -0.49 rpm
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.csv");
+    const TRun run = Run({"stats", Write(dir, "zero.sts", EncodeStatRecords({sample, slower})), "-o", out});
+    QCOMPARE(run.Exit, int(exOk));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n"
+                            "2024-03-15T12:00:00.000,0.00,0.00,0.00,0.0,0,0,0\n"
+                            "2024-03-15T12:00:01.000,0.00,0.00,0.00,0.0,0,0,0\n"));
 }
 
 void TestCliStats::hostileFileWritesNothing_data() {

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "Dictionary.h"
 #include "FileAccess.h"
+#include "StatFile.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -453,14 +454,17 @@ private Q_SLOTS:
         const QByteArray Before = LastStateFileBytes(Target);
         QElapsedTimer Clock;
         Clock.start();
-        for (const TModelResult& Result : {OpenProjectFile(Target, path), LoadTableFile(Target.Draft(), path),
-                                           LoadLastState(Target, path)}) {
+        std::vector<TStatSample> Samples(1);
+        for (const TModelResult& Result :
+             {OpenProjectFile(Target, path), LoadTableFile(Target.Draft(), path), LoadLastState(Target, path),
+              TModelResult(ReadStatFile(path, &Samples))}) {
             QCOMPARE(Result.Errors.size(), 1);
             QVERIFY2(Result.Errors.first().contains(QStringLiteral("не является обычным файлом")),
                      qPrintable(Result.Errors.first()));
             QVERIFY(Result.Errors.first().contains(QDir::toNativeSeparators(path)));
         }
         QCOMPARE(LastStateFileBytes(Target), Before);
+        QCOMPARE(Samples.size(), size_t(1));
         QVERIFY(Clock.elapsed() < 5000);
     }
 
@@ -469,9 +473,12 @@ private Q_SLOTS:
         const QString Fifo = Path("out-fifo.bin");
         QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
         TConfiguration Configuration;
+        TModelResult Written;
+        Written.Errors << WriteReplacing(Fifo, "bytes");
         for (const TModelResult& Result :
              {SaveProjectFile(Configuration, Fifo), SaveTableFile(Configuration.Draft(), Fifo),
-              SaveLastState(Configuration, Fifo)}) {
+              SaveLastState(Configuration, Fifo),
+              TModelResult(SaveStatFile(std::vector<TStatSample>(2), Fifo)), Written}) {
             QVERIFY(!Result.Ok());
             QVERIFY(Result.Errors.first().contains(QStringLiteral("не является обычным файлом")));
         }

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void replyFaults();
     void d1InData();
     void loaderOnly();
+    void refusedCheckSum();
 };
 
 void TestSimDevice::passwordCheck_data() {
@@ -715,6 +716,20 @@ void TestSimDevice::loaderOnly() {
     QCOMPARE(CodeOf(Ask(model, Hex("D10500200000"
                                    "20"))),
              0x20);
+}
+
+// The blocks are confirmed, the right checksum is not: the program is not taken.
+void TestSimDevice::refusedCheckSum() {
+    TDeviceModel model;
+    TSimFaults faults;
+    faults.LoaderOnly = true;
+    faults.RefuseCheckSum = true;
+    model.SetFaults(faults);
+    const QByteArray file = ProgramFile(100);
+    QVERIFY(!Ask(model, Frame(0x02, 0, file.leftJustified(128, char(0xFF)))).isEmpty());
+    QVERIFY(Ask(model, Frame(0x03, 0, SumData(WordSum(file)))).isEmpty());
+    QVERIFY(model.AcceptedProgram().isEmpty());
+    QCOMPARE(model.Mode(0), TDeviceMode::Loader);
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)

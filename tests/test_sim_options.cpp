@@ -67,6 +67,7 @@ void TestSimOptions::applyToHost() {
                                 "--silent",
                                 "--refuse-password",
                                 "--loader-only",
+                                "--refuse-checksum",
                                 "--unplug-after",
                                 "3",
                                 "--unplug-after-bytes",
@@ -88,7 +89,7 @@ void TestSimOptions::applyToHost() {
     const TSimFaults& f = host.Model().Faults();
     QVERIFY(f.GarbageBytes > 0);
     QVERIFY(f.SplitParts > 1);
-    QVERIFY(f.D1InData && f.Silent && f.RefusePassword && f.LoaderOnly);
+    QVERIFY(f.D1InData && f.Silent && f.RefusePassword && f.LoaderOnly && f.RefuseCheckSum);
     QCOMPARE(f.UnplugAfterReplies, 3);
     QCOMPARE(f.UnplugAfterBytes, 40);
     QCOMPARE(host.Model().Password(), QByteArray::fromHex("EFE0F0EEEBFC")); // Windows-1251

@@ -1,6 +1,6 @@
 // The recorder page in the main window against the simulated device: its tab and bar, the
 // polling interval while recording, samples from the live polls, and the save and open
-// commands with their outcomes.
+// commands with their outcomes; and the window's files meeting a FIFO.
 #include "AppPaths.h"
 #include "FrameStat.h"
 #include "MainWindow.h"
@@ -8,15 +8,18 @@
 #include "StatFile.h"
 #include "UiServices.h"
 
-#include <QLabel>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+#include <sys/stat.h>
 
 namespace {
 // Answers the file dialogs with prepared paths and records the boxes.
@@ -35,7 +38,8 @@ public:
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return OpenPath;
     }
-    QString SaveFileName(QWidget*, const QString&, const QString& APath, const QString&, const QString&) override {
+    QString SaveFileName(QWidget*, const QString&, const QString& APath, const QString&,
+                         const QString&) override {
         ProposedPath = APath;
         return SavePath;
     }
@@ -47,6 +51,7 @@ class TestStatWindow : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void recordSaveAndOpenAgainstTheDevice();
+    void filesThatAreNotRegularGetOneBox();
 
 private:
     QTemporaryDir FDir;
@@ -118,6 +123,61 @@ void TestStatWindow::recordSaveAndOpenAgainstTheDevice() {
     QCOMPARE(QFileInfo(saved).size(), qint64(EncodeStatRecords(stat->Recording().Samples()).size()));
     QVERIFY(window.OutcomePanel()->text().contains(QString::number(count)));
     window.close();
+}
+
+// A FIFO where the window reads would block it for ever; one where it writes would be replaced
+// by a file. Each command shows the window's one box instead, at once, and leaves it alone.
+void TestStatWindow::filesThatAreNotRegularGetOneBox() {
+    QTemporaryDir data;
+    SetDataDirOverride(data.path());
+    const QString fifo = data.filePath("fifo");
+    const QString snapshot = data.filePath("Pic/240315_142705.jpg");
+    QVERIFY(QDir().mkpath(data.filePath("Pic")));
+    for (const QString& path : {fifo, snapshot})
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto isFifo = [](const QString& APath) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(APath).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+    TFileUi ui;
+    TMainWindowOptions options;
+    options.PortScope = TPortScope::SimulatorsOnly;
+    options.PreferencesFile = FDir.filePath("fifo.ini");
+    options.Ui = &ui;
+    TfmMain window(options);
+    window.SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 27, 5)); });
+    // Something to save: a recording opened from a good file.
+    TStatSample sample;
+    sample.Time = 45366.5;
+    QFile good(data.filePath("good.sts"));
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    good.write(EncodeStatRecords({sample, sample}));
+    good.close();
+    ui.OpenPath = good.fileName();
+    window.OpenStatCommand();
+    QCOMPARE(window.StatFrame()->Recording().Count(), size_t(2));
+    QVERIFY(ui.Shown.isEmpty());
+
+    ui.OpenPath = fifo;
+    ui.SavePath = fifo;
+    const std::vector<std::pair<const char*, std::function<void()>>> commands{
+        {"statistics open", [&] { window.OpenStatCommand(); }},
+        {"statistics save", [&] { window.SaveStatCommand(); }},
+        {"table save", [&] { window.SaveTableCommand(); }},
+        {"project save", [&] { window.SaveProjectCommand(); }},
+        {"snapshot", [&] { window.SnapshotCommand(); }}};
+    for (const auto& [name, command] : commands) {
+        ui.Shown.clear();
+        QElapsedTimer clock;
+        clock.start();
+        command();
+        QVERIFY2(clock.elapsed() < 5000, name);
+        QVERIFY2(ui.Shown.size() == 1, name);
+        QVERIFY2(ui.Shown[0].contains(QStringLiteral("не является обычным файлом")), qPrintable(ui.Shown[0]));
+    }
+    QVERIFY(isFifo(fifo) && isFifo(snapshot));
+    QCOMPARE(window.StatFrame()->Recording().Count(), size_t(2));
+    SetDataDirOverride(FDir.filePath("data"));
 }
 
 QTEST_MAIN(TestStatWindow)
