@@ -25,33 +25,36 @@ TManualSection GlobalOptions() {
 }
 
 TManualSection Commands() {
-    return {QStringLiteral("COMMANDS"),
-            {},
-            {E("ports", "Serial ports, one per line, in search order."),
-             E("find [--ports P1,P2,...] [--within S]",
-               "Probe those ports (default all) in parallel; print the first that answers; exit 1 after S "
-               "seconds (default 10)."),
-             E("params [-n N] [--format text|csv|json]",
-               "N polls (default 1) at 5 per second, one line per sample."),
-             E("read -o FILE", "Settings read; save as a project file."),
-             E("write FILE [--verify]",
-               "Write the configuration of a project file to the device. --verify reads it back afterwards "
-               "and fails when the device holds something else."),
-             E("scope --base 0.25|1|5 -o FILE",
-               "Oscilloscope capture to .csv, .png or .jpg. A picture that cannot be encoded is exit 1 "
-               "and writes nothing."),
-             E("journal read -o FILE | journal clear", "FILE gets the 1536 raw journal bytes."),
-             E("settime", "Send the computer's local date and time."),
-             E("flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]",
-               "Write a device program (1..65535 bytes) through the loader. --within S: seconds to wait "
-               "for the loader to answer. --backup FILE.bin: save the device's configuration as a project "
-               "file before its program is replaced. --ports: the ports to look for the loader on "
-               "(default all; not together with -p); --each: write the program to the device on every "
-               "one of them. One line per device on standard output: \"PORT ok\" or \"PORT failed: "
-               "reason\"."),
-             E("table export FILE -o OUT.csv", "The 3D table of a table file (.val) as CSV."),
-             E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
-             E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample.")}};
+    return {
+        QStringLiteral("COMMANDS"),
+        {},
+        {E("ports", "Serial ports, one per line, in search order."),
+         E("find [--ports P1,P2,...] [--within S]",
+           "Probe those ports (default all) in parallel; print the first that answers; exit 1 after S "
+           "seconds (default 10)."),
+         E("params [-n N] [--format text|csv|json]",
+           "N polls (default 1) at 5 per second, one line per sample."),
+         E("read -o FILE", "Settings read; save as a project file. -o - writes it to standard output, as do "
+                           "journal read, table export and stats."),
+         E("write FILE [--verify]",
+           "Write the configuration of a project file to the device. --verify reads it back afterwards "
+           "and fails when the device holds something else."),
+         E("scope --base 0.25|1|5 -o FILE",
+           "Oscilloscope capture to .csv, .png or .jpg. A picture that cannot be encoded is exit 1 "
+           "and writes nothing."),
+         E("journal read -o FILE | journal clear", "FILE gets the 1536 raw journal bytes."),
+         E("settime", "Send the computer's local date and time."),
+         E("flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]",
+           "Write a device program (1..65535 bytes) through the loader. --within S: seconds to wait "
+           "for the loader to answer. --backup FILE.bin: save the device's configuration as a project "
+           "file before its program is replaced. --ports: the ports to look for the loader on "
+           "(default all; not together with -p); --each: write the program to the device on every "
+           "one of them. One line per device on standard output: \"PORT ok\" or \"PORT failed: "
+           "reason\"."),
+         E("table export FILE -o OUT.csv",
+           "The draft of a table file (.val), or the loadable table of a project file (.bin), as CSV."),
+         E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
+         E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample.")}};
 }
 } // namespace
 

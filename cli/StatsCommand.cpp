@@ -54,7 +54,13 @@ int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& 
             AErr << error << Qt::endl;
         return exUsage;
     }
-    const QString error = WriteReplacing(AOutput, StatsCsv(samples).toUtf8());
+    const QString csv = StatsCsv(samples);
+    if (AOutput == QLatin1String("-")) {
+        AOut << csv;
+        AOut.flush();
+        return exOk;
+    }
+    const QString error = WriteReplacing(AOutput, csv.toUtf8());
     if (!error.isEmpty()) {
         AErr << error << Qt::endl;
         return exUsage;

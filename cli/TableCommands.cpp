@@ -84,7 +84,13 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
             return kExitUsage;
         Values = Draft.TableValues();
     }
-    const QString Error = WriteReplacing(AArgs.Output, TableToCsv(Values).toUtf8());
+    const QString Csv = TableToCsv(Values);
+    if (AArgs.Output == QLatin1String("-")) {
+        AOut << Csv;
+        AOut.flush();
+        return kExitOk;
+    }
+    const QString Error = WriteReplacing(AArgs.Output, Csv.toUtf8());
     if (!Error.isEmpty()) {
         AErr << Error << Qt::endl;
         return kExitUsage;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -106,25 +105,11 @@ void WriteProjectBody(TByteWriter& AWriter, const TConfiguration& AConfiguration
         AWriter.WriteBlock(CurveBlock(AConfiguration.Curve(Kind)));
 }
 
-// AOwnerOnly: the file is made readable and writable by its owner alone before it takes the
-// place of the old one, so that it is never readable by others, not even for a moment.
 TModelResult WriteFileReplacing(const QString& APath, const QByteArray& AData, bool AOwnerOnly = false) {
     TModelResult Result;
-    // Written aside and renamed over the target: a device node or a FIFO would be replaced.
-    const QString Problem = OutputTargetProblem(APath);
-    if (!Problem.isEmpty()) {
-        Result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
-                             .arg(NativePath(APath), Problem);
-        return Result;
-    }
-    QSaveFile File(APath);
-    const bool Opened =
-        File.open(QIODevice::WriteOnly) &&
-        (!AOwnerOnly || File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    if (Opened && File.write(AData) == AData.size() && File.commit())
-        return Result;
-    Result.Errors << LocalText("Не удалось записать файл «%1»: %2", "Cannot write the file \"%1\": %2")
-                         .arg(NativePath(APath), File.errorString());
+    const QString Error = WriteReplacing(APath, AData, AOwnerOnly);
+    if (!Error.isEmpty())
+        Result.Errors << Error;
     return Result;
 }
 

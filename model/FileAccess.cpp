@@ -54,13 +54,16 @@ QString OutputTargetProblem(const QString& APath) {
     return MayWriteFileAt(APath) ? QString() : NotRegularFileText(APath);
 }
 
-QString WriteReplacing(const QString& APath, const QByteArray& AData) {
+QString WriteReplacing(const QString& APath, const QByteArray& AData, bool AOwnerOnly) {
     // Written aside and renamed over the target: a device node or a FIFO would be replaced.
     const QString problem = OutputTargetProblem(APath);
     if (!problem.isEmpty())
         return CannotWriteText(APath, problem);
     QSaveFile file(APath);
-    if (file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit())
+    const bool opened =
+        file.open(QIODevice::WriteOnly) &&
+        (!AOwnerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (opened && file.write(AData) == AData.size() && file.commit())
         return {};
     return CannotWriteText(APath, file.errorString());
 }

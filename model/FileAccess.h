@@ -19,8 +19,9 @@ QString OutputTargetProblem(const QString& APath);
 
 // Writes AData to APath through a file written aside and then put in place, when APath may be
 // written (see OutputTargetProblem). Empty on success, otherwise the message; nothing is left
-// behind then.
-QString WriteReplacing(const QString& APath, const QByteArray& AData);
+// behind then. AOwnerOnly: the new file is readable and writable by its owner alone before it
+// takes the place of the old one, so that it is never readable by others, not even for a moment.
+QString WriteReplacing(const QString& APath, const QByteArray& AData, bool AOwnerOnly = false);
 
 // Message texts, one arg() call each, so that a file name holding "%1" stays as it is.
 QString NotRegularFileText(const QString& APath);

@@ -17,6 +17,7 @@ const QByteArray kTwoRecords =
 
 struct TRun {
     int Exit = -1;
+    QString Out;
     QString Err;
 };
 
@@ -28,8 +29,7 @@ TRun Run(const QStringList& AArguments) {
         run.Err = parsed.Error;
         return run;
     }
-    QString out;
-    QTextStream outStream(&out);
+    QTextStream outStream(&run.Out);
     QTextStream errStream(&run.Err);
     TCliRunner runner(parsed.Options, outStream, errStream);
     run.Exit = runner.Run();
@@ -82,6 +82,13 @@ void TestCliStats::twoRecordsAsCsv() {
              QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n"
                             "2024-03-15T12:00:00.000,5.00,2.50,0.00,50.0,600,100,50\n"
                             "2024-03-15T12:00:01.000,0.00,0.00,10.00,0.0,0,100,0\n"));
+    // "-": the same lines on standard output, and no file of that name.
+    QFile::remove("-");
+    const TRun piped = Run({"stats", dir.filePath("two.sts"), "-o", "-"});
+    QCOMPARE(piped.Exit, int(exOk));
+    file.seek(0);
+    QCOMPARE(piped.Out, QString::fromUtf8(file.readAll()));
+    QVERIFY(!QFile::exists("-"));
     QLocale::setDefault(QLocale::c());
 }
 

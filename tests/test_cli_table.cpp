@@ -101,6 +101,12 @@ void TestCliTable::exportATableFile() {
     QCOMPARE(Lines[5], QString(",").repeated(31));
     QCOMPARE(Lines[11], QString(",").repeated(5) + "200" + QString(",").repeated(26));
     QCOMPARE(Lines[12], QString());
+    // "-": the CSV alone on standard output, and no file of that name.
+    QFile::remove("-");
+    const TRun Piped = Cli({"table", "export", Path("draft.val"), "-o", "-"});
+    QCOMPARE(Piped.Exit, 0);
+    QCOMPARE(Piped.Out, Lines.join('\n'));
+    QVERIFY(!QFile::exists("-"));
 }
 
 void TestCliTable::exportAProject() {
