@@ -4,6 +4,7 @@
 #include "CurrentParams.h"
 #include "DayNumber.h"
 #include "DeviceConnection.h"
+#include "FileAccess.h"
 #include "FrameStat.h"
 #include "StatFile.h"
 #include "ValueBox.h"
@@ -428,8 +429,7 @@ void TestFrameStat::hostileFilesChangeNothing() {
     QVERIFY(!result.Loaded);
     QCOMPARE(result.Ok(), data.isEmpty() && sparseSize == 0);
     if (sparseSize > 0)
-        QVERIFY2(result.Errors.join(' ').contains(QString::fromUtf8("больше 64 МБ")),
-                 qPrintable(result.Errors.join(' ')));
+        QCOMPARE(result.Errors, QStringList{FileTooLargeText(path, kStatFileMaxBytes)});
     QCOMPARE(EncodeStatRecords(rig.Frame.Recording().Samples()), before);
     QCOMPARE(rig.Frame.ChartStat->graph(ssIn)->dataCount(), 20);
     QCOMPARE(rig.Frame.Window().Min, window.Min);
