@@ -1,9 +1,11 @@
 // The text table (Dictionary) and the folder helper (AppPaths) of the application shell.
 #include "AppPaths.h"
 #include "Dictionary.h"
+#include "Preferences.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -216,6 +218,7 @@ private Q_SLOTS:
     void unwritableProgramDirMovesToUserDir();
     void readingLooksInUserDirFirst();
     void overridePointsEverythingThere();
+    void preferencesFileIsNamedAfterTheProgram();
 
 private:
     QTemporaryDir FTmp;
@@ -315,6 +318,17 @@ void TestAppPaths::overridePointsEverythingThere() {
     QCOMPARE(WritableDataDir(), ProgramDir());
     QVERIFY(!DataDirMoved());
     QCOMPARE(DataFilePath("out.txt"), QDir(ProgramDir()).filePath("out.txt"));
+}
+
+void TestAppPaths::preferencesFileIsNamedAfterTheProgram() {
+    // Beside the program (its folder is writable here), named after it.
+    const QString Program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    QCOMPARE(TPreferences::DefaultFileName(), QDir(ProgramDir()).filePath(Program + ".ini"));
+    QCOMPARE(TPreferences::DefaultFileName("tarvel"), QDir(ProgramDir()).filePath("tarvel.ini"));
+    // Where the data folder goes, the preferences go.
+    const QString Dir = FTmp.filePath("prefs");
+    SetDataDirOverride(Dir);
+    QCOMPARE(TPreferences::DefaultFileName("tarvel"), Dir + "/tarvel.ini");
 }
 
 int main(int argc, char** argv) {
