@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -101,7 +102,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     FDebug =
         !AOptions.Arguments.isEmpty() && AOptions.Arguments.first().compare("/l", Qt::CaseInsensitive) == 0;
 
-    resize(891, 497);
+    resize(StartSize());
     CreateMenus();
     FLanguage->AddMenu(menuBar());
     connect(FLanguage, &TLanguageSwitch::LanguageChanged, this, &TfmMain::RetranslateUi);
@@ -951,6 +952,19 @@ void TfmMain::RestorePreferences() {
         p.ReadInt("mnuReadPerSec.Value", TDeviceConnection::kDefaultReadsPerSecond, 1, 10));
     mnuAutoDetect->setChecked(p.ReadBool("mnuAutoDetect.Down", true));
     mnuTimeout->setValue(p.ReadInt("Timeout", TDeviceConnection::kDefaultTimeoutSeconds, 1, 10));
+}
+
+// The window was laid out at 891 x 497 for an 8-point font whose lines are 13 pixels high; with
+// today's larger desktop fonts that size would cut the live values and the settings grid off. The
+// first start keeps the proportions at the font in use, within the screen.
+QSize TfmMain::StartSize() const {
+    constexpr QSize kDesignSize(891, 497);
+    constexpr double kDesignLineHeight = 13.0;
+    const double scale = std::max(1.0, fontMetrics().height() / kDesignLineHeight);
+    QSize size(qRound(kDesignSize.width() * scale), qRound(kDesignSize.height() * scale));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    return size.expandedTo(kDesignSize);
 }
 
 void TfmMain::RestorePlacement() {

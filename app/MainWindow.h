@@ -162,6 +162,7 @@ private:
     void ConnectConnection();
     void RestorePreferences();
     void SavePreferences();
+    QSize StartSize() const;
     void RestorePlacement();
     void SavePlacement();
     void FirstShow();
