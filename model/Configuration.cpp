@@ -198,6 +198,8 @@ void TConfiguration::DiscardChanges(const QString& AText) {
             Table(Id).SetTableValues(FBaselineTables[Id]);
         for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
             Curve(Kind).SetMas(FBaselineCurves[Kind]);
+        if (Settings() != FBaselineSettings)
+            ApplySettings(FBaselineSettings);
     });
 }
 

@@ -144,15 +144,23 @@ private Q_SLOTS:
         Configuration.EditCurve(ck2DRound, "edit", [](TLimitCurve& C) { C.SetPoint(2, {40, 150}); });
         QVERIFY(Configuration.PointChangedSinceBaseline(ck2DRound, 2));
         QVERIFY(!Configuration.PointChangedSinceBaseline(ck2DRound, 1));
+        const TSettings Baseline = Configuration.Settings();
+        QVERIFY(Configuration.ConfigDataSource().SetItemValue(7, 1.5));
+        const TSettings Edited = Configuration.Settings();
+        QVERIFY(Edited != Baseline);
 
         Configuration.DiscardChanges("discard");
         QCOMPARE(DraftValue(Configuration, 3, 3), 100);
         QCOMPARE(Configuration.Curve(ck2DRound).Mas()[2].Y, 100);
+        QVERIFY(Configuration.Settings() == Baseline);
         QVERIFY(!Configuration.CellChangedSinceBaseline(tidDraft, 3, 3));
+        QVERIFY(!Configuration.ChangedSinceBaseline());
 
+        // One step takes all of it back.
         Configuration.UndoStack().undo();
         QCOMPARE(DraftValue(Configuration, 3, 3), 180);
         QCOMPARE(Configuration.Curve(ck2DRound).Mas()[2].Y, 150);
+        QVERIFY(Configuration.Settings() == Edited);
     }
 };
 
