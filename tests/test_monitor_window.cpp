@@ -69,6 +69,7 @@ private Q_SLOTS:
     void capturesAtTheThreeTimeBases();
     void captureDuringAPollWaitsItsTurn();
     void journalPageReadsAndClears();
+    void decodedJournalShowsTheGrid();
 
 private:
     // A window that has found the simulated device.
@@ -320,6 +321,33 @@ void TestMonitorWindow::journalPageReadsAndClears() {
     QTRY_VERIFY_WITH_TIMEOUT(raw->toPlainText().contains("0000  0200  FF FF"), 10000);
     QVERIFY(ui.Shown.isEmpty());
     window->close();
+}
+
+// Once the device's record layout is known, a decoder turns the area into the grid; an area it
+// cannot read is shown raw again, never half-decoded.
+void TestMonitorWindow::decodedJournalShowsTheGrid() {
+    SetCurrentLang(lRus);
+    TfrJournal frame;
+    frame.SetDecoder([](const QByteArray& AArea) -> std::optional<QVector<TJournalRecord>> {
+        if (AArea.at(0) == char(0xFF))
+            return std::nullopt;
+        return QVector<TJournalRecord>{{77, "15.03.24 14:27:05"}, {0x10, "15.03.24 14:30:00"}};
+    });
+    QByteArray area(kJournalAreaSize, char(0xFF));
+    area[0] = 1;
+    frame.ShowJournal(area);
+    QVERIFY(frame.ShowsGrid());
+    TJournalTable* table = frame.Table();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->data(table->index(0, TJournalTable::colRecId)).toString(), QStringLiteral("1"));
+    QCOMPARE(table->data(table->index(1, TJournalTable::colErrorCode)).toInt(), 0x10);
+    QCOMPARE(table->data(table->index(0, TJournalTable::colDescription)).toString(),
+             QString::fromUtf8("Включение газодизеля"));
+
+    area[0] = char(0xFF);
+    frame.ShowJournal(area);
+    QVERIFY(!frame.ShowsGrid());
+    QVERIFY(frame.HexView()->toPlainText().contains(QStringLiteral("0000  0200  FF FF")));
 }
 
 QTEST_MAIN(TestMonitorWindow)
