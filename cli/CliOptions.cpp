@@ -147,6 +147,13 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
     return {};
 }
 
+// Either one port or a list to look on: one of them would be ignored.
+QString OnePortOrAList(const TCliOptions& AOpt, const char* ACommand) {
+    if (!AOpt.Port.isEmpty() && !AOpt.FindPorts.isEmpty())
+        return QStringLiteral("%1 takes -p or --ports, not both").arg(QLatin1String(ACommand));
+    return {};
+}
+
 QString CheckComplete(const TCliOptions& AOpt) {
     switch (AOpt.Command) {
     case TCliCommand::Read:
@@ -167,10 +174,9 @@ QString CheckComplete(const TCliOptions& AOpt) {
     case TCliCommand::Flash:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE is required");
-        // Either one port or a list to look on: one of them would be ignored.
-        if (!AOpt.Port.isEmpty() && !AOpt.FindPorts.isEmpty())
-            return QStringLiteral("flash takes -p or --ports, not both");
-        return {};
+        return OnePortOrAList(AOpt, "flash");
+    case TCliCommand::Find:
+        return OnePortOrAList(AOpt, "find");
     case TCliCommand::Stats:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE.sts is required");

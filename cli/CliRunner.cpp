@@ -187,8 +187,9 @@ void TCliRunner::AcquireDevice(std::function<void()> AThen) {
     }
     FConnection.ApplyPortSettings(QString(), FOptions.Baud);
     FConnection.SetAutoDetect(true);
+    // find -p PORT probes that port alone, like --ports PORT.
     if (FOptions.Command == TCliCommand::Find)
-        FConnection.SetSearchPorts(FOptions.FindPorts);
+        FConnection.SetSearchPorts(FOptions.Port.isEmpty() ? FOptions.FindPorts : QStringList{FOptions.Port});
     auto found = std::make_shared<QMetaObject::Connection>();
     *found =
         connect(&FConnection, &TDeviceConnection::PortFound, this, [this, found, AThen](const QString& port) {

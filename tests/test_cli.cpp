@@ -194,6 +194,7 @@ void TestCli::usageErrors_data() {
     QTest::newRow("verify for read") << QStringList{"read", "-o", "x.bin", "--verify"};
     QTest::newRow("within for read") << QStringList{"read", "-o", "x.bin", "--within", "2"};
     QTest::newRow("flash with -p and --ports") << QStringList{"-p", "a", "flash", "p.bin", "--ports", "b,c"};
+    QTest::newRow("find with -p and --ports") << QStringList{"-p", "a", "find", "--ports", "b,c"};
 }
 
 void TestCli::usageErrors() {
@@ -223,6 +224,15 @@ void TestCli::findGivesUpAfterWithin() {
     QCOMPARE(run.Err.trimmed(), QStringLiteral("No answer"));
     // Well before the default of 10 s, with room for a loaded machine.
     QVERIFY(clock.elapsed() < 8000);
+
+    // -p names the one port to probe: a device answering elsewhere is not taken.
+    TSimHost host;
+    QVERIFY(host.Start());
+    const TCliRun one = RunCli({"-p", quiet.SlavePath(), "find", "--within", "1"});
+    QCOMPARE(one.Exit, int(exDevice));
+    const TCliRun found = RunCli({"-p", host.DevicePath(), "find"});
+    QCOMPARE(found.Exit, int(exOk));
+    QCOMPARE(found.Out.trimmed(), host.DevicePath());
 }
 
 void TestCli::paramsAsJsonCsvAndText() {
