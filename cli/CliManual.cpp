@@ -30,8 +30,8 @@ TManualSection Commands() {
         {},
         {E("ports", "Serial ports, one per line, in search order."),
          E("find [--ports P1,P2,...] [--within S]",
-           "Probe those ports (default all) in parallel; print the first that answers; exit 1 after S "
-           "seconds (default 10)."),
+           "Probe those ports (default all; with -p that port alone) in parallel; print the first that "
+           "answers; exit 1 after S seconds (default 10)."),
          E("params [-n N] [--format text|csv|json]",
            "N polls (default 1) at 5 per second, one line per sample."),
          E("read -o FILE", "Settings read; save as a project file. -o - writes it to standard output, as do "
