@@ -257,6 +257,16 @@ TfrGrid::TfrGrid(TConfiguration& AConfiguration, TTableId ATable, QWidget* APare
     Layout();
 }
 
+// The children call back into the frame. They go while it is whole: left to the base class, the
+// grid that has the focus would be told of losing it after this frame's members are gone.
+TfrGrid::~TfrGrid() {
+    FEditor->disconnect(this);
+    delete FEditor;
+    delete sgChart;
+    delete imLeftAxis;
+    delete imRightAxis;
+}
+
 void TfrGrid::NewTable(bool AIsSetDef) {
     Table().NewTable(AIsSetDef);
 }

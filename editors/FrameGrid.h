@@ -93,6 +93,7 @@ class TfrGrid : public QWidget {
     Q_OBJECT
 public:
     TfrGrid(TConfiguration& AConfiguration, TTableId ATable, QWidget* AParent = nullptr);
+    ~TfrGrid() override;
 
     TTableId TableId() const { return FTableId; }
     TTable& Table() const { return FConfiguration.Table(FTableId); }
