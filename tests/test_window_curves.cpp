@@ -23,11 +23,11 @@ struct TCurveRig : TWindowRig {
     const TCurvePoints& Mas(TCurveKind AKind) { return Window->Configuration().Curve(AKind).Mas(); }
 };
 
-// The seven points of a 1D or 2D yellow curve in the device's image.
-TCurvePoints DevicePoints(const QByteArray& AImage) {
+// The seven points of a curve in the device's image, after the kind's raster.
+TCurvePoints DevicePoints(const QByteArray& AImage, int AOffset) {
     TCurvePoints Points{};
     for (int I = 0; I < kCurvePointCount; ++I) {
-        const auto* At = reinterpret_cast<const uchar*>(AImage.constData()) + 229 + I * 4;
+        const auto* At = reinterpret_cast<const uchar*>(AImage.constData()) + AOffset + I * 4;
         Points[size_t(I)] = {qFromLittleEndian<uint16_t>(At), qFromLittleEndian<uint16_t>(At + 2)};
     }
     return Points;
@@ -42,6 +42,7 @@ private Q_SLOTS:
     void init();
     void chartsFillTheCurvePages();
     void operatingPointReachesTheCharts();
+    void editedCurveRoundTripsThroughTheDevice_data();
     void editedCurveRoundTripsThroughTheDevice();
 
 private:
@@ -92,15 +93,29 @@ void TestWindowCurves::operatingPointReachesTheCharts() {
     QCOMPARE(Rig.Chart(ck2DRound)->CurrentMarker(), (TCurvePoint{0, 75}));
 }
 
+void TestWindowCurves::editedCurveRoundTripsThroughTheDevice_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("pointsOffset"); // after the raster of the kind
+    QTest::newRow("1D") << int(ck1D) << int(kpSaveChart1D) << 128 + 101;
+    QTest::newRow("2D yellow") << int(ck2DYelow) << int(kpSaveChart2DYelow) << 128 + 101;
+    QTest::newRow("2D engine speed") << int(ck2DRound) << int(kpSaveChart2DRound) << 128 + 129;
+}
+
 void TestWindowCurves::editedCurveRoundTripsThroughTheDevice() {
+    QFETCH(int, kind);
+    QFETCH(int, page);
+    QFETCH(int, pointsOffset);
+    const auto Kind = TCurveKind(kind);
     TCurveRig Rig(Prefs());
     QVERIFY(Rig.WaitFound());
     TConfiguration& Config = Rig.Window->Configuration();
-    Config.SetChartKind(kd1D);
-    Rig.Window->Pages()->setCurrentWidget(Rig.Window->KindPage(kpSaveChart1D));
-    TfrLimitChart* Chart = Rig.Chart(ck1D);
+    Config.SetChartKind(kind); // the curve kinds are the first three characteristic kinds
+    Rig.Window->Pages()->setCurrentWidget(Rig.Window->KindPage(TKindPage(page)));
+    TfrLimitChart* Chart = Rig.Chart(Kind);
     QTRY_VERIFY(Chart->isVisible() && Chart->PlotRect().width() > 100);
     QWidget* Plot = Chart->Chart();
+    const TCurvePoints Original = Rig.Mas(Kind);
 
     // Point 2 by keys, point 4 by the mouse.
     QTest::keyClick(Plot, Qt::Key_Right, Qt::ControlModifier);
@@ -109,32 +124,35 @@ void TestWindowCurves::editedCurveRoundTripsThroughTheDevice() {
         QTest::keyClick(Plot, Qt::Key_Up);
     for (int I = 0; I < 3; ++I)
         QTest::keyClick(Plot, Qt::Key_Right);
-    const QPoint Point4 = Chart->ValueToPixel(66, 100).toPoint();
-    const QPoint Target = Chart->ValueToPixel(70, 60).toPoint();
+    const TCurvePoint From = Original[4];
+    const TCurvePoint To{From.X + 4, 60};
+    const QPoint Point4 = Chart->ValueToPixel(From.X, From.Y).toPoint();
+    const QPoint Target = Chart->ValueToPixel(To.X, To.Y).toPoint();
     QTest::mousePress(Plot, Qt::LeftButton, Qt::NoModifier, Point4);
     QTest::mouseMove(Plot, Target);
     QTest::mouseRelease(Plot, Qt::LeftButton, Qt::NoModifier, Target);
-    const TCurvePoints Edited = Rig.Mas(ck1D);
-    QCOMPARE(Edited[2], (TCurvePoint{37, 107}));
-    QCOMPARE(Edited[4], (TCurvePoint{70, 60}));
+    const TCurvePoints Edited = Rig.Mas(Kind);
+    QCOMPARE(Edited[2], (TCurvePoint{Original[2].X + 3, Original[2].Y + 7}));
+    QCOMPARE(Edited[4], To);
     QVERIFY(Chart->ChangeMarkShown(2) && Chart->ChangeMarkShown(4));
 
     Rig.Window->WriteSettingsCommand();
     QVERIFY(Rig.WaitStatus(dtWriteConfigDone));
-    QCOMPARE(DevicePoints(Rig.Host.Model().Image()), Edited);
+    QCOMPARE(DevicePoints(Rig.Host.Model().Image(), pointsOffset), Edited);
     // What the device holds now is the base of the marks.
     QTRY_VERIFY(!Chart->ChangeMarkShown(2) && !Chart->ChangeMarkShown(4));
 
     // Undone in the window, then read back from the device.
     while (Config.UndoStack().canUndo())
         Config.UndoStack().undo();
-    QCOMPARE(Rig.Mas(ck1D)[2], (TCurvePoint{34, 100}));
+    QCOMPARE(Rig.Mas(Kind)[2], Original[2]);
     QVERIFY(Chart->ChangeMarkShown(2));
     Rig.Window->ReadSettingsCommand();
     QVERIFY(Rig.WaitStatus(dtReadConfigDone));
-    QTRY_COMPARE(Rig.Mas(ck1D), Edited);
+    QTRY_COMPARE(Rig.Mas(Kind), Edited);
     QVERIFY(!Chart->ChangeMarkShown(2));
-    QCOMPARE(Chart->XMarkText(2), QStringLiteral("1.85"));
+    if (Kind == ck1D)
+        QCOMPARE(Chart->XMarkText(2), QStringLiteral("1.85"));
     QVERIFY(Rig.Ui.Messages.isEmpty());
 }
 
