@@ -265,7 +265,9 @@ void TfrLimitChart::RedrawCurve() {
 }
 
 void TfrLimitChart::CurveChanged() {
-    if (FSelfEdit) {
+    // An edit of this chart, or an undo or redo of one: the selection and the operating point
+    // stay where they are. A load starts over.
+    if (FSelfEdit || FConfiguration.ApplyingHistory()) {
         RefreshCurve();
         RequestReplot();
     } else {

@@ -2,6 +2,7 @@
 
 #include "EditHistory.h"
 
+#include <QScopedValueRollback>
 #include <vector>
 
 TConfiguration::TConfiguration(QObject* AParent) : QObject(AParent) {
@@ -91,7 +92,10 @@ QUndoCommand* TConfiguration::NewTableEdit(TTableId AId, const TTableValues& ABe
 
 QUndoCommand* TConfiguration::NewCurveEdit(TCurveKind AKind, const TCurvePoints& ABefore,
                                            const TCurvePoints& AAfter, const QString& AText, int AMergeKey) {
-    auto Apply = [this, AKind](const TCurvePoints& APoints) { Curve(AKind).SetMas(APoints); };
+    auto Apply = [this, AKind](const TCurvePoints& APoints) {
+        const QScopedValueRollback<bool> Applying(FApplyingHistory, true);
+        Curve(AKind).SetMas(APoints);
+    };
     return new TCurveEdit(eidCurve, AKind, Apply, ABefore, AAfter, AText, AMergeKey);
 }
 

@@ -115,6 +115,8 @@ public:
     bool ChangedSinceBaseline() const;
     // Whether the views mark what differs from the baseline (one toggle for grids and charts).
     bool ShowChangeMarks() const { return FShowChangeMarks; }
+    // True while an undo or redo puts a curve's earlier or later points back.
+    bool ApplyingHistory() const { return FApplyingHistory; }
     void SetShowChangeMarks(bool AShow);
     // Runs AChange and records whatever it did to the tables, the curves and the settings as
     // one undoable step. Settings edits of their own are not steps, so the step's undo and
@@ -164,6 +166,7 @@ private:
     std::array<TCurvePoints, kCurveCount> FBaselineCurves{};
     TSettings FBaselineSettings{};
     bool FShowChangeMarks = true;
+    bool FApplyingHistory = false;
 };
 
 // Curve-repair warning for loaded points ("from the device" / "from the file").

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void eachDragAndHeldKeyIsOneUndoStep();
     void changeMarksFollowTheBaselineAndTheToggle();
     void loadMovesTheSelectionMarkerToPointZero();
+    void undoKeepsTheSelectionAndTheOperatingPoint();
     void loadedValuesOutsideTheRanges();
     void labelsAndMarksInACommaLocale();
     void operatingPointReplotsOnlyTheVisibleChart();
@@ -558,6 +559,24 @@ void TestLimitChart::loadMovesTheSelectionMarkerToPointZero() {
     Rig.Key(Qt::Key_Up);
     QCOMPARE(Rig.Mas()[3], (TCurvePoint{30, 41}));
     QCOMPARE(Rig.Chart->SelectedMarker(), (TCurvePoint{30, 41}));
+}
+
+void TestLimitChart::undoKeepsTheSelectionAndTheOperatingPoint() {
+    TChartRig Rig(ck2DYelow);
+    QVERIFY(Rig.Ready());
+    Rig.Chart->SetCurrentPosition({40, 80});
+    for (int I = 0; I < 3; ++I)
+        Rig.Key(Qt::Key_Right, Qt::ControlModifier);
+    Rig.Key(Qt::Key_Up);
+    QCOMPARE(Rig.Mas()[3], (TCurvePoint{50, 101}));
+
+    Rig.Config.UndoStack().undo();
+    QCOMPARE(Rig.Mas()[3], (TCurvePoint{50, 100}));
+    QCOMPARE(Rig.Chart->SelectedMarker(), (TCurvePoint{50, 100}));
+    QCOMPARE(Rig.Chart->CurrentMarker(), (TCurvePoint{40, 80}));
+    Rig.Config.UndoStack().redo();
+    QCOMPARE(Rig.Chart->SelectedMarker(), (TCurvePoint{50, 101}));
+    QCOMPARE(Rig.Chart->CurrentMarker(), (TCurvePoint{40, 80}));
 }
 
 void TestLimitChart::loadedValuesOutsideTheRanges() {
