@@ -135,7 +135,7 @@ void TProgramPage::OfferBackupThenTransfer() {
     TDeviceConnection& Connection = FWindow.Connection();
     const bool Edited = FWindow.Configuration().ChangedSinceBaseline();
     if (Connection.IsFoundDevice() &&
-        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(),
+        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(Edited),
                              Edited ? QMessageBox::Warning : QMessageBox::Question)) {
         // The device may have gone while the question was open: then there is nothing to read.
         if (!Connection.IsFoundDevice()) {
@@ -149,12 +149,12 @@ void TProgramPage::OfferBackupThenTransfer() {
     RunTransfer();
 }
 
-QString TProgramPage::BackupQuestion() const {
+QString TProgramPage::BackupQuestion(bool AEdited) const {
     QString Text = DictShown(dtBackupBeforeProgram);
     // The read goes into the window (one undoable step), so that what is saved is what the
     // installer sees; edits, an opened project or the last session's tables would otherwise
     // be replaced without a word.
-    if (FWindow.Configuration().ChangedSinceBaseline())
+    if (AEdited)
         Text +=
             QStringLiteral("\n\n") +
             tr("В окне есть данные, не прочитанные из устройства и не записанные в него: чтение заменит "

@@ -46,7 +46,8 @@ private:
     void RetranslateUi();
     void SetProgFileSize(int ASize);
     void OfferBackupThenTransfer();
-    QString BackupQuestion() const;
+    // AEdited: the window holds data the backup read would replace.
+    QString BackupQuestion(bool AEdited) const;
     void BackupReadFinished(bool AOk);
     void RunTransfer();
     void DeviceAnswered();

@@ -7,13 +7,14 @@
 #include "FlashCommand.h"
 #include "PortList.h"
 #include "Preferences.h"
+#include "ScopeCommand.h"
 #include "StatsCommand.h"
 
 #include <QFileInfo>
 #include <QSettings>
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr)
-    : FOptions(AOptions), FOut(AOut), FErr(AErr) {
+    : FOptions(AOptions), FOut(AOut), FErr(AErr), FEncodePicture(EncodeScopePicture) {
     SetCurrentLang(AOptions.Lang);
     FConnection.SetTimeoutSeconds(AOptions.TimeoutSeconds);
     FConnection.Scenario().SetPassword(AOptions.Password);

@@ -73,7 +73,7 @@ private:
     QTimer FDeadline;
     QTimer FSearchBound; // params without -p: how long a lost device is searched for
     QIODevice* FBinaryOut = nullptr;
-    TPictureEncoder FEncodePicture; // empty: EncodeScopePicture
+    TPictureEncoder FEncodePicture;
     TScrambleKey FPreviousKey;
     QByteArray FSentImage;
     QString FLastStatus;

@@ -67,10 +67,9 @@ int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
         bytes = ScopeCsv(capture);
     } else {
         const QImage picture = ScopePicture(capture, AAction, ScopeCaptions(DecodeCurrentParams(AParams)));
-        const TPictureEncoder encode = FEncodePicture ? FEncodePicture : TPictureEncoder(EncodeScopePicture);
         QString error;
         // The capture was taken but cannot be kept: nothing is written, not even an empty file.
-        if (!encode(picture, path, &bytes, &error)) {
+        if (!FEncodePicture(picture, path, &bytes, &error)) {
             FErr << QStringLiteral("%1: the picture could not be encoded: %2").arg(path, error) << Qt::endl;
             return exDevice;
         }

@@ -9,12 +9,9 @@
 
 namespace {
 QString Fixed(double AValue, int ADecimals) {
-    QString text = QString::number(AValue, 'f', ADecimals);
+    const QString text = QString::number(AValue, 'f', ADecimals);
     // A value that rounds to zero from below (or a stored -0) is zero, not "-0".
-    if (text.startsWith(QLatin1Char('-')) &&
-        text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1)
-        text.remove(0, 1);
-    return text;
+    return text.toDouble() == 0 ? QString::number(0.0, 'f', ADecimals) : text;
 }
 
 QString Plain(double AValue) {
