@@ -1,6 +1,6 @@
 # Application shell: the text table and the folder helper.
-tarvel_add_test(test_dictionary SOURCES test_dictionary.cpp LIBS tarvel_text tarvel_core)
-tarvel_add_test(test_language_module SOURCES test_language_module.cpp LIBS tarvel_text)
+tarvel_add_test(test_dictionary LINE_FREE SOURCES test_dictionary.cpp LIBS tarvel_text tarvel_core)
+tarvel_add_test(test_language_module LINE_FREE SOURCES test_language_module.cpp LIBS tarvel_text)
 tarvel_add_test(test_main_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_config SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_config.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_monitor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_monitor_window.cpp LIBS tarvel_gui tarvel_sim)
@@ -13,7 +13,7 @@ tarvel_add_test(test_app_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_app_shell.
 target_compile_definitions(test_app_shell PRIVATE TARVEL_TEST_LANGUAGE_MODULE="${TARVEL_LANGUAGE_MODULE}")
 add_dependencies(test_app_shell tarvel_language_module)
 # The installed tree: programs, language module, desktop entry, metainfo, icon, manual-page help.
-tarvel_add_test(test_install_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_install_tree.cpp LIBS tarvel_text
+tarvel_add_test(test_install_tree LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_install_tree.cpp LIBS tarvel_text
     Qt6::Gui)
 target_compile_definitions(test_install_tree PRIVATE
     TARVEL_CMAKE_COMMAND="${CMAKE_COMMAND}" TARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")

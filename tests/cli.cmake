@@ -7,5 +7,5 @@ tarvel_add_test(test_cli_scope SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_scope.
 tarvel_add_test(test_cli_flash SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_flash.cpp LIBS tarvel_cli tarvel_sim)
 target_compile_definitions(test_cli_flash PRIVATE TARVEL_SIM_PROGRAM="$<TARGET_FILE:tarvel-sim>")
 add_dependencies(test_cli_flash tarvel-sim)
-tarvel_add_test(test_cli_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_table.cpp LIBS tarvel_cli ZLIB::ZLIB)
-tarvel_add_test(test_cli_stats SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
+tarvel_add_test(test_cli_table LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_table.cpp LIBS tarvel_cli ZLIB::ZLIB)
+tarvel_add_test(test_cli_stats LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
