@@ -1,14 +1,40 @@
 #include "Preferences.h"
 
 #include "AppPaths.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
+namespace {
+// Neither reads nor writes: the preferences then keep their defaults for this run.
+bool ReadNothing(QIODevice&, QSettings::SettingsMap&) {
+    return true;
+}
+bool WriteNothing(QIODevice&, const QSettings::SettingsMap&) {
+    return false;
+}
+QSettings::Format DetachedFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("detached"), ReadNothing, WriteNothing);
+    return format;
+}
+} // namespace
+
 TPreferences::TPreferences(const QString& AFile) : FFileName(AFile.isEmpty() ? DefaultFileName() : AFile) {
-    FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
+    // A FIFO or a device in the file's place would block the reading at start, and the
+    // writing would replace it: such a file is left alone.
+    FUsable = MayWriteFileAt(FFileName);
+    if (FUsable) {
+        FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
+    } else {
+        qWarning("%s is not a regular file; the preferences keep their defaults and are not saved",
+                 qUtf8Printable(FFileName));
+        FSettings = std::make_unique<QSettings>(DetachedFormat(), QSettings::UserScope,
+                                                QStringLiteral("tarvel-detached"));
+    }
 }
 
 TPreferences::~TPreferences() = default;
@@ -63,5 +89,5 @@ void TPreferences::Write(const QString& AKey, const QVariant& AValue) {
 
 bool TPreferences::Sync() {
     FSettings->sync();
-    return FSettings->status() == QSettings::NoError;
+    return FUsable && FSettings->status() == QSettings::NoError;
 }

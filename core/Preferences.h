@@ -20,6 +20,8 @@ public:
     static QString DefaultFileName(const QString& ABase = {});
     static constexpr const char* kWindowProgram = "tarvel";
     QString FileName() const { return FFileName; }
+    // False when something other than a regular file stands at FileName().
+    bool Usable() const { return FUsable; }
 
     int ReadInt(const QString& AKey, int ADefault, int AMin, int AMax) const;
     // "TRUE", "YES", "Y" / "FALSE", "NO", "N" in any case, also 1 / 0.
@@ -37,6 +39,7 @@ public:
 
 private:
     QString FFileName;
+    bool FUsable = true;
     std::unique_ptr<QSettings> FSettings;
 };
 

@@ -138,9 +138,15 @@ TParseResult ParseSimOptions(const QStringList& AArguments, TSimOptions* AOption
 bool ApplySimOptions(const TSimOptions& AOptions, TSimHost* AHost, QString* AError) {
     TDeviceModel& model = AHost->Model();
     if (!AOptions.KeyFile.isEmpty()) {
+        // Only a regular file is read: a FIFO would hold the start up until someone wrote to it.
+        if (!QFileInfo(AOptions.KeyFile).isFile()) {
+            *AError = QStringLiteral("--key: %1 is not a regular file").arg(AOptions.KeyFile);
+            return false;
+        }
         QSettings settings(AOptions.KeyFile, QSettings::IniFormat);
         TScrambleKey key = model.Key();
-        if (!QFileInfo::exists(AOptions.KeyFile) || !LoadScrambleKey(settings, &key)) {
+        if (!settings.childGroups().contains(QStringLiteral("DeviceKey")) ||
+            !LoadScrambleKey(settings, &key)) {
             *AError = QStringLiteral("--key: no usable [DeviceKey] in %1").arg(AOptions.KeyFile);
             return false;
         }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(TTextId)
 Q_DECLARE_METATYPE(TLangValue)
@@ -219,6 +220,7 @@ private Q_SLOTS:
     void readingLooksInUserDirFirst();
     void overridePointsEverythingThere();
     void preferencesFileIsNamedAfterTheProgram();
+    void preferencesInPlaceOfAFifoKeepDefaults();
 
 private:
     QTemporaryDir FTmp;
@@ -329,6 +331,26 @@ void TestAppPaths::preferencesFileIsNamedAfterTheProgram() {
     const QString Dir = FTmp.filePath("prefs");
     SetDataDirOverride(Dir);
     QCOMPARE(TPreferences::DefaultFileName("tarvel"), Dir + "/tarvel.ini");
+}
+
+// A FIFO where the preferences file belongs: opening it would wait for a writer forever and
+// saving would replace it. The defaults stand, nothing is written, the FIFO stays.
+void TestAppPaths::preferencesInPlaceOfAFifoKeepDefaults() {
+    const QString Fifo = FTmp.filePath("fifo.ini");
+    QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+    TPreferences Prefs(Fifo);
+    QVERIFY(!Prefs.Usable());
+    QCOMPARE(Prefs.ReadInt("Top", 7, 0, 100), 7);
+    Prefs.Write("Top", 42);
+    QVERIFY(!Prefs.Sync());
+    QVERIFY(QFileInfo(Fifo).exists() && !QFileInfo(Fifo).isFile());
+
+    TPreferences Regular(FTmp.filePath("regular.ini"));
+    QVERIFY(Regular.Usable());
+    Regular.Write("Top", 42);
+    QVERIFY(Regular.Sync());
+    QCOMPARE(TPreferences(FTmp.filePath("regular.ini")).ReadInt("Top", 7, 0, 100), 42);
 }
 
 int main(int argc, char** argv) {

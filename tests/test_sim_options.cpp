@@ -3,6 +3,7 @@
 #include "SimOptions.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestSimOptions : public QObject {
     Q_OBJECT
@@ -10,6 +11,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void applyToHost();
+    void keyFile_data();
+    void keyFile();
 };
 
 void TestSimOptions::parse_data() {
@@ -98,6 +101,50 @@ void TestSimOptions::applyToHost() {
     QCOMPARE(host.Baud(), 19200);
     QCOMPARE(host.Model().Mode(0), TDeviceMode::Loader);
     QVERIFY(!host.IsPlugged()); // options alone open no line
+}
+
+// --key takes a [DeviceKey] section from a regular file; anything else is refused at once,
+// a FIFO included (reading one would hold the start up until somebody wrote to it).
+void TestSimOptions::keyFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: the key is taken
+    QTest::newRow("valid key") << "valid"
+                               << "";
+    QTest::newRow("missing file") << "missing"
+                                  << "not a regular file";
+    QTest::newRow("fifo") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("no section") << "empty"
+                                << "no usable [DeviceKey]";
+}
+
+void TestSimOptions::keyFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("key.ini");
+    QString section = "[DeviceKey]\nP=";
+    for (int i = 0; i < 128; ++i)
+        section += QString::number((5 * i + 3) % 128) + (i < 127 ? "," : "");
+    section += "\nQ=7,6,5,4,3,2,1,0\nK=51\n";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind != "missing") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kind == "valid" ? section.toUtf8() : QByteArray("[Other]\nA=1\n"));
+    }
+    TSimOptions options;
+    options.KeyFile = path;
+    TSimHost host;
+    QString text;
+    QCOMPARE(ApplySimOptions(options, &host, &text), error.isEmpty());
+    QVERIFY2(text.contains(error), qPrintable(text));
+    if (error.isEmpty()) {
+        QCOMPARE(host.Model().Key().K, uint8_t(51));
+        QCOMPARE(host.Model().Key().P[1], 8);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimOptions)
