@@ -132,7 +132,7 @@ void TSimHost::OnMasterReadable() {
         }
         if (n > 0) {
             // The bytes cannot arrive faster than the line carries them.
-            const qint64 due = std::max(NowUs(), FRxFreeUs) + n * ByteUs();
+            const qint64 due = std::max(NowUs(), FRxFreeUs) + BytesUs(n);
             FRxFreeUs = due;
             FRx.push_back({due, QByteArray(buffer, int(n))});
             continue;
@@ -197,7 +197,7 @@ void TSimHost::QueueReply(const QByteArray& AFrame, qint64 AReadyUs) {
         const int partEnd = garbage.size() + int(qint64(AFrame.size()) * part / parts);
         while (position < partEnd) {
             const int size = std::min(kChunkBytes, partEnd - position);
-            at += size * ByteUs();
+            at += BytesUs(size);
             position += size;
             const bool last = position == wire.size();
             FTx.push_back({at, wire.mid(position - size, size), last ? AFrame : QByteArray()});

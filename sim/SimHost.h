@@ -91,7 +91,8 @@ private:
     bool IsLive() const;
     bool LineAtDeviceSpeed() const;
     qint64 NowUs() const { return FClock.nsecsElapsed() / 1000; }
-    qint64 ByteUs() const { return 10'000'000 / FBaud; }
+    // Ten bits a byte (start, eight data bits, stop), rounded once per stretch, not per byte.
+    qint64 BytesUs(qint64 ACount) const { return (ACount * 10'000'000 + FBaud / 2) / FBaud; }
 
     TDeviceModel FModel;
     TPty FPty;
