@@ -15,7 +15,9 @@ TManualSection GlobalOptions() {
                "System name or device path of the port (ttyUSB0, /dev/ttyUSB0, COM3). Without it the "
                "port search probes every port at once and takes the first on which the device answers."),
              E("-b, --baud N", "9600 14400 19200 38400 57600 115200; default 57600."),
-             E("-t, --timeout S", "Reply time-out in whole seconds, 1..10; default 3."),
+             E("-t, --timeout S",
+               "Reply time-out in whole seconds, 1..10; default 3 (for flash: the time-out of each "
+               "block and of the checksum, default 5)."),
              E("--password PW", "At most 8 characters; default empty."),
              E("--log FILE", "Exchange log (password bytes masked)."),
              E("--lang ru|en", "Language of messages; default ru."),

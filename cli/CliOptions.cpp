@@ -67,6 +67,7 @@ QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
         } else if (AReader.Option("-t", "--timeout", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 10, &AOpt.TimeoutSeconds))
                 return QStringLiteral("--timeout must be a whole number of seconds from 1 to 10");
+            AOpt.TimeoutGiven = true;
         } else if (AReader.Option({}, "--password", &value, &error)) {
             if (value.size() > 8)
                 return QStringLiteral("--password takes at most 8 characters");

@@ -29,7 +29,8 @@ struct TCliOptions {
     QString Port;
     qint32 Baud = 57600;
     int TimeoutSeconds = 3;
-    QByteArray Password; // 8-bit characters, at most 8
+    bool TimeoutGiven = false; // flash keeps the loader's own time-out unless -t is given
+    QByteArray Password;       // 8-bit characters, at most 8
     QString LogFile;
     QString KeyFile; // empty: the [DeviceKey] of the window's preferences file, when it has one
     TLangValue Lang = lRus;
@@ -42,9 +43,9 @@ struct TCliOptions {
     TParamsFormat Format = TParamsFormat::Text;
     QString OutputFile; // "-": standard output
     QString InputFile;
-    QString ScopeBase; // "0.25", "1" or "5"
-    bool Each = false;  // flash: every answering port gets its own transfer
-    QString BackupFile; // flash: the configuration is read into this project file first
+    QString ScopeBase;   // "0.25", "1" or "5"
+    bool Each = false;   // flash: every answering port gets its own transfer
+    QString BackupFile;  // flash: the configuration is read into this project file first
     bool Verify = false; // write: read the image back and compare
     bool Help = false;
     QStringList TableArgs; // what follows "table"

@@ -75,6 +75,8 @@ private:
         TTransferOptions Options;
         Options.Ports = APorts;
         Options.Log = FLog.get();
+        if (FOptions.TimeoutGiven)
+            Options.ReplyTimeoutMs = FOptions.TimeoutSeconds * 1000;
         auto Entry = std::make_unique<TEntry>(FProgram, Options);
         TEntry* E = Entry.get();
         QObject::connect(&E->Transfer, &TProgramTransfer::PortAnswered, [this, E](const QString& APort) {

@@ -8,6 +8,7 @@
 #include "PortList.h"
 #include "SimHost.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -146,6 +147,24 @@ private Q_SLOTS:
                              Mute.DevicePath() + " failed: " + Dict(dtNoAnswer)};
         Expected.sort();
         QCOMPARE(Lines, Expected);
+    }
+
+    // -t sets the time-out of each block: a device that stops confirming blocks is given up
+    // after two of them, not after the loader's own two times five seconds.
+    void timeoutOptionSetsTheBlockTimeOut() {
+        TSimHost Mute;
+        QVERIFY(Mute.Start());
+        TSimFaults Dropping;
+        QVERIFY(ParseCodeFault("2", &Dropping.Drop));
+        Mute.SetFaults(Dropping);
+        QElapsedTimer Clock;
+        Clock.start();
+        const TCliRun Run = RunCli({"--lang", "en", "-t", "1", "-p", Mute.DevicePath(), "flash",
+                                    ProgramFile("t.bin", Program(500)), "--within", "5"});
+        const qint64 Elapsed = Clock.elapsed();
+        QCOMPARE(Run.Exit, int(exDevice));
+        QCOMPARE(Run.Out.trimmed(), Mute.DevicePath() + " failed: " + Dict(dtNoAnswer));
+        QVERIFY2(Elapsed < 7000, qPrintable(QString::number(Elapsed)));
     }
 
     // One tarvel-sim process with two devices: both answer, and flash --each without a port
