@@ -219,6 +219,9 @@ void TProgramPage::RunTransfer() {
         FWindow.Ui().RunDialog(&Window);
     const bool Ok = Window.Ended() && Window.End() == TTransferEnd::Ok;
     Connection.ResumeAfterProgramWrite();
+    // The name read earlier belongs to the program just replaced; the next read shows the new one.
+    if (Ok)
+        FWindow.Configuration().SetProgramName(QString());
     FAwaitingRestore = Ok && !FBackupPath.isEmpty();
     if (FAwaitingRestore) {
         FFlashedPort = Window.Transfer().AnsweredPort();

@@ -4,6 +4,7 @@
 #include "ConfigFiles.h"
 #include "Dictionary.h"
 #include "ForbiddenPort.h"
+#include "LiveParamsPanel.h"
 #include "MainWindow.h"
 #include "Packet.h"
 #include "ProgramPage.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -174,13 +176,17 @@ private Q_SLOTS:
         Rig.host.Model().SetImage(Image);
         const QString Backup = Rig.dir.filePath("backup.bin");
         Rig.ui.FileName = Backup;
-        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        QByteArray NewProgram = Program(200);
+        NewProgram.replace(60, 19, "TARVEL:Tarvel 4.0\0");
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), NewProgram)));
         bool Ended = false;
         connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
         Rig.Page().WriteProgramCommand(); // yes to everything
         QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
         QCOMPARE(Rig.Page().BackupPath(), Backup);
         QVERIFY(QFileInfo(Backup).isFile());
+        // The name shown belonged to the program just replaced.
+        QVERIFY(Rig.window->LiveParams()->edProgramName->text().isEmpty());
 
         // The new program comes up with other settings; the offer writes the kept ones back.
         QByteArray Reset = Image;
@@ -189,6 +195,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
         QVERIFY(Rig.ui.Questions.last().contains("backup.bin"));
         QVERIFY(QTest::qWaitFor([&] { return Rig.host.Model().Image().mid(128) == Image.mid(128); }, 10000));
+        // A read names the program the device now runs.
+        Rig.window->ReadSettingsCommand();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig.window->LiveParams()->edProgramName->text().trimmed(),
+                                  QStringLiteral("Tarvel 4.0"), 10000);
     }
 
     // The backup read goes into the window as one undoable step; the question before it says
@@ -219,7 +229,9 @@ private Q_SLOTS:
         const TSettings Edited = Rig.Config().Settings();
         Rig.ui.FileName = Rig.dir.filePath("backup.bin");
         Rig.ui.Answers = {true, true, false}; // write, keep the configuration, but not back
-        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        QByteArray NewProgram = Program(200);
+        NewProgram.replace(60, 19, "TARVEL:Tarvel 4.0\0");
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), NewProgram)));
         bool Ended = false;
         connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
         Rig.Page().WriteProgramCommand();
@@ -314,7 +326,9 @@ private Q_SLOTS:
         Rig.Page().SetRestoreWindow(after == "late" ? 500 : TProgramPage::kRestoreWindowMs);
         const QString Backup = Rig.dir.filePath("backup.bin");
         Rig.ui.FileName = Backup;
-        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        QByteArray NewProgram = Program(200);
+        NewProgram.replace(60, 19, "TARVEL:Tarvel 4.0\0");
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), NewProgram)));
         bool Ended = false;
         connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) {
             Ended = AOk;
