@@ -1,5 +1,7 @@
 #include "FrameStat.h"
 
+#include "StatSeriesPlot.h"
+
 #include "DayNumber.h"
 #include "DeviceConnection.h"
 #include "QcpInclude.h"
@@ -108,7 +110,10 @@ TfrStat::TfrStat(QWidget* AParent) : QWidget(AParent), FClock(&DayNumberNow) {
     ResetRecording();
 }
 
-TfrStat::~TfrStat() = default;
+TfrStat::~TfrStat() {
+    // The series read the recording, which goes before the chart (a child) does.
+    ChartStat->clearPlottables();
+}
 
 void TfrStat::CreateChart() {
     ChartStat = new QCustomPlot(this);
@@ -131,13 +136,13 @@ void TfrStat::CreateChart() {
     ChartStat->yAxis2->setTickLabels(true);
 
     for (int s = 0; s < kStatSeriesCount; ++s) {
-        QCPGraph* graph = ChartStat->addGraph(time, ChartStat->yAxis);
-        graph->setPen(QPen(kLooks[size_t(s)].Color, 3));
-        graph->setLineStyle(QCPGraph::lsLine);
+        // Owned by the chart, as its graphs are.
+        auto* series = new TStatSeriesPlot(time, ChartStat->yAxis, FRecording, TStatSeries(s));
+        series->setPen(QPen(kLooks[size_t(s)].Color, 3));
         // Thick antialiased polylines cost most of a replot; plain ones keep a replot per
         // sample well under the polling interval.
-        graph->setAntialiased(false);
-        FSeries[size_t(s)] = graph;
+        series->setAntialiased(false);
+        FSeries[size_t(s)] = series;
     }
     for (QCPGraph** marker : {&Series7, &Series8}) {
         *marker = ChartStat->addGraph(time, ChartStat->yAxis);
@@ -339,8 +344,6 @@ void TfrStat::ResetRecording() {
     edEnd->clear();
     sbClearBegin->setEnabled(false);
     sbClearEnd->setEnabled(false);
-    for (QCPGraph* graph : FSeries)
-        graph->data()->clear();
     FRecording.Reset();
     ShowTexts(ResetTexts());
     HideExtremes();
@@ -373,9 +376,7 @@ void TfrStat::HideExtremes() {
 void TfrStat::AddStatisticsSample(const QByteArray& ARecord) {
     if (FIsStatStatus == stStop)
         return;
-    const TStatSample& sample = FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
-    for (int s = 0; s < kStatSeriesCount; ++s)
-        FSeries[size_t(s)]->addData(sample.Time, sample.Values[size_t(s)]);
+    FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
     if (FIsStatStatus == stPlay) {
         ShowTexts(AverageTexts(FRecording.Sums()));
         SetWindow(FollowWindow(FRecording.MaxTime()));
@@ -593,13 +594,6 @@ TStatOpenResult TfrStat::OpenFile(const QString& APath) {
         return result;
     ResetRecording();
     FRecording.Replace(std::move(samples));
-    const std::vector<TStatSample>& loaded = FRecording.Samples();
-    QVector<QCPGraphData> points(qsizetype(loaded.size()));
-    for (int s = 0; s < kStatSeriesCount; ++s) {
-        for (size_t i = 0; i < loaded.size(); ++i)
-            points[qsizetype(i)] = QCPGraphData(loaded[i].Time, loaded[i].Values[size_t(s)]);
-        FSeries[size_t(s)]->data()->set(points, FRecording.Sorted());
-    }
     if (!FRecording.Empty())
         SetWindow(FollowWindow(FRecording.MaxTime()));
     UpdateScrollBar();

@@ -21,6 +21,7 @@ class QMouseEvent;
 class QScrollBar;
 class QToolButton;
 class TDeviceConnection;
+class TStatSeriesPlot;
 class TValueBox;
 
 class TfrStat : public QWidget {
@@ -55,6 +56,8 @@ public:
     bool MarkerShown(int AMarker) const;
     double MarkerTime(int AMarker) const;
     QColor MarkerColor(int AMarker) const;
+    // The chart's series, drawn from Recording().
+    const TStatSeriesPlot* SeriesPlot(TStatSeries ASeries) const { return FSeries[size_t(ASeries)]; }
     // Pixel column of a time on the chart.
     int TimeToPixel(double ATime) const;
 
@@ -113,7 +116,7 @@ private:
     TStatStatus FIsStatStatus = stStop;
     TDeviceConnection* FConnection = nullptr;
     std::function<double()> FClock;
-    std::array<QCPGraph*, kStatSeriesCount> FSeries{};
+    std::array<TStatSeriesPlot*, kStatSeriesCount> FSeries{};
     QCPGraph* Series7 = nullptr;
     QCPGraph* Series8 = nullptr;
     std::array<double, 2> FMarkerTimes{};

@@ -7,6 +7,7 @@
 #include "FileAccess.h"
 #include "FrameStat.h"
 #include "StatFile.h"
+#include "StatSeriesPlot.h"
 #include "ValueBox.h"
 
 #include <QAction>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void axisLabelsAsDrawnUnderACommaLocale();
     void hiddenPageIsNotReplotted();
     void checkBoxHidesItsSeries();
+    void seriesAreDrawnFromTheRecording();
+    void denseSamplesKeepTheirExtremesPerPixelColumn();
 };
 
 void TestFrameStat::statesCommandsAndIntervals_data() {
@@ -200,7 +203,7 @@ void TestFrameStat::unknownWireStateMidRecording() {
     QCOMPARE(samples[3].Values[ssIn], 200.0);
     // Every series of the chart has a point per sample.
     for (int s = 0; s < kStatSeriesCount; ++s)
-        QCOMPARE(rig.Frame.ChartStat->graph(s)->dataCount(), 4);
+        QCOMPARE(rig.Frame.SeriesPlot(TStatSeries(s))->DataCount(), 4);
 }
 
 void TestFrameStat::clockSteppingBackBreaksNothing() {
@@ -219,7 +222,7 @@ void TestFrameStat::clockSteppingBackBreaksNothing() {
     f.ScrollBar1->setValue(0);
     QCOMPARE(f.Window().Min, f.Recording().MinTime());
     for (int s = 0; s < kStatSeriesCount; ++s)
-        QCOMPARE(f.ChartStat->graph(s)->dataCount(), 200);
+        QCOMPARE(f.SeriesPlot(TStatSeries(s))->DataCount(), 200);
     f.SetStatStatus(stStop);
     const QString path = dir.filePath("dst.sts");
     QVERIFY(f.SaveFile(path).Written);
@@ -228,7 +231,7 @@ void TestFrameStat::clockSteppingBackBreaksNothing() {
     QCOMPARE(EncodeStatRecords(other.Frame.Recording().Samples()),
              EncodeStatRecords(f.Recording().Samples()));
     QCOMPARE(other.Frame.Window().Max, latest + kOneSecondDays);
-    QCOMPARE(other.Frame.ChartStat->graph(ssIn)->dataCount(), 200);
+    QCOMPARE(other.Frame.SeriesPlot(TStatSeries(ssIn))->DataCount(), 200);
 }
 
 void TestFrameStat::markersAndRangeSummary() {
@@ -377,7 +380,7 @@ void TestFrameStat::saveAndOpenRoundTrip() {
     QVERIFY(opened.Ok() && opened.Loaded);
     QCOMPARE(other.Frame.Recording().Count(), size_t(30));
     for (int s = 0; s < kStatSeriesCount; ++s)
-        QCOMPARE(other.Frame.ChartStat->graph(s)->dataCount(), 30);
+        QCOMPARE(other.Frame.SeriesPlot(TStatSeries(s))->DataCount(), 30);
     QCOMPARE(EncodeStatRecords(other.Frame.Recording().Samples()),
              EncodeStatRecords(rig.Frame.Recording().Samples()));
     QCOMPARE(other.Frame.Window().Max, kT0 + 31 * kOneSecondDays);
@@ -431,7 +434,7 @@ void TestFrameStat::hostileFilesChangeNothing() {
     if (sparseSize > 0)
         QCOMPARE(result.Errors, QStringList{FileTooLargeText(path, kStatFileMaxBytes)});
     QCOMPARE(EncodeStatRecords(rig.Frame.Recording().Samples()), before);
-    QCOMPARE(rig.Frame.ChartStat->graph(ssIn)->dataCount(), 20);
+    QCOMPARE(rig.Frame.SeriesPlot(TStatSeries(ssIn))->DataCount(), 20);
     QCOMPARE(rig.Frame.Window().Min, window.Min);
     QCOMPARE(rig.Frame.Window().Max, window.Max);
     QVERIFY(rig.Frame.MarkerShown(0) && rig.Frame.MarkerShown(1));
@@ -488,10 +491,77 @@ void TestFrameStat::checkBoxHidesItsSeries() {
     QCOMPARE(rpm->text(), QString::fromUtf8("Обороты"));
     QVERIFY(rpm->isChecked());
     rpm->setChecked(false);
-    QVERIFY(!rig.Frame.ChartStat->graph(ssRPM)->visible());
-    QVERIFY(rig.Frame.ChartStat->graph(ssIn)->visible());
+    QVERIFY(!rig.Frame.SeriesPlot(ssRPM)->visible());
+    QVERIFY(rig.Frame.SeriesPlot(ssIn)->visible());
     rpm->setChecked(true);
-    QVERIFY(rig.Frame.ChartStat->graph(ssRPM)->visible());
+    QVERIFY(rig.Frame.SeriesPlot(ssRPM)->visible());
+}
+
+// The chart draws the recording itself: a step in the input shows at both levels where the
+// samples are, and nowhere else; samples added later appear at the next replot.
+void TestFrameStat::seriesAreDrawnFromTheRecording() {
+    TRig rig;
+    rig.Show();
+    for (int s = 0; s < kStatSeriesCount; ++s)
+        rig.Frame.FChecks[size_t(s)]->setChecked(s == ssIn);
+    rig.Frame.SetStatStatus(stPlay);
+    rig.Feed(10, 100); // 19.5 on the 0..100 scale
+    rig.Feed(10, 400); // 78
+    rig.Replot();
+    const QCustomPlot* chart = rig.Frame.ChartStat;
+    const std::vector<TStatSample>& samples = rig.Frame.Recording().Samples();
+    const QColor colour = rig.Frame.SeriesPlot(ssIn)->pen().color();
+    auto drawnAt = [&](const QImage& AImage, double ATime, double AValue) {
+        const int x = rig.Frame.TimeToPixel(ATime);
+        const int y = int(std::lround(chart->yAxis->coordToPixel(AValue)));
+        return AImage.pixelColor(x, y) == colour;
+    };
+    QImage image = rig.Frame.ChartStat->toPixmap().toImage();
+    const double low = samples[5].Values[ssIn];
+    const double high = samples[15].Values[ssIn];
+    QVERIFY(high - low > 20);
+    QVERIFY(drawnAt(image, samples[5].Time, low));
+    QVERIFY(drawnAt(image, samples[15].Time, high));
+    QVERIFY(!drawnAt(image, samples[5].Time, high));
+    QVERIFY(!drawnAt(image, samples[15].Time, low));
+    // The step between sample 9 and sample 10 is drawn too.
+    QVERIFY(drawnAt(image, (samples[9].Time + samples[10].Time) / 2, (low + high) / 2));
+
+    rig.Feed(1, 0);
+    rig.Replot();
+    image = rig.Frame.ChartStat->toPixmap().toImage();
+    QVERIFY(drawnAt(image, rig.Frame.Recording().Samples().back().Time, 0));
+}
+
+// Thousands of samples in a few pixel columns: each column keeps its first, lowest,
+// highest and last value, so the line is as tall as the data and no longer than the chart.
+void TestFrameStat::denseSamplesKeepTheirExtremesPerPixelColumn() {
+    QTemporaryDir dir;
+    std::vector<TStatSample> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i].Time = kT0 + double(i) * kOneSecondDays / 1000; // 1 ms apart: 20 s in all
+        samples[i].Values[ssIn] = i % 2 ? 90 : 10;
+    }
+    const QString path = WriteFile(dir, "dense.sts", EncodeStatRecords(samples));
+    TRig rig;
+    rig.Show();
+    QVERIFY(rig.Frame.OpenFile(path).Loaded);
+    rig.Replot();
+    const QCustomPlot* chart = rig.Frame.ChartStat;
+    const QVector<QPointF> line = rig.Frame.SeriesPlot(ssIn)->VisibleLine();
+    QVERIFY(!line.isEmpty());
+    QVERIFY2(line.size() <= 4 * chart->axisRect()->width() + 8, qPrintable(QString::number(line.size())));
+    double top = line.first().y();
+    double bottom = top;
+    for (const QPointF& point : line) {
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    QCOMPARE(top, chart->yAxis->coordToPixel(90));
+    QCOMPARE(bottom, chart->yAxis->coordToPixel(10));
+    // The line runs from the first sample's column to the last one's.
+    QCOMPARE(int(std::lround(line.first().x())), rig.Frame.TimeToPixel(samples.front().Time));
+    QVERIFY(std::abs(line.last().x() - chart->xAxis->coordToPixel(samples.back().Time)) < 1);
 }
 
 QTEST_MAIN(TestFrameStat)
