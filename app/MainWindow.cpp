@@ -1067,8 +1067,14 @@ void TfmMain::CreateMonitorPages() {
     tsOscillograf->setObjectName("tsOscillograf");
     auto* scopeLayout = new QVBoxLayout(tsOscillograf);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
-    frOscillograf1 = new TfrOscillograf(tsOscillograf);
-    scopeLayout->addWidget(frOscillograf1, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The picture has a fixed size; on a narrow screen it scrolls rather than widen the window.
+    auto* scopeScroll = new QScrollArea(tsOscillograf);
+    scopeScroll->setObjectName("sbOscillograf");
+    scopeScroll->setFrameShape(QFrame::NoFrame);
+    scopeScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    frOscillograf1 = new TfrOscillograf;
+    scopeScroll->setWidget(frOscillograf1);
+    scopeLayout->addWidget(scopeScroll);
     pcPages->addTab(tsOscillograf, tr("Осциллограф"));
 
     tsJournal = new QWidget;

@@ -9,6 +9,7 @@
 #include "FrameStat.h"
 #include "FrameSurface.h"
 #include "MainWindow.h"
+#include "Oscillograf.h"
 #include "Preferences.h"
 #include "ProgramPage.h"
 #include "SimHost.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -112,6 +115,7 @@ private Q_SLOTS:
     void restoredValuesAreClamped_data();
     void restoredValuesAreClamped();
     void placementOffScreenIsIgnored();
+    void narrowScreenScrollsTheScopePicture();
     void portIsFoundByNameAfterTheListChanged();
     void startWithoutPortsKeepsTheDefaults();
     void closingDuringAnExchangeKeepsTheLastState_data();
@@ -474,6 +478,24 @@ void TestWindowShell::placementOnScreens() {
     QCOMPARE(result.has_value(), !placed.isNull());
     if (result)
         QCOMPARE(*result, placed);
+}
+
+// The scope picture keeps its fixed size; on a screen narrower than the window's usual size
+// (1024 px and less) its page scrolls instead of the window being wider than the screen.
+void TestWindowShell::narrowScreenScrollsTheScopePicture() {
+    auto window = NewWindow(Prefs("narrow"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY2(window->minimumSizeHint().width() <= 800,
+             qPrintable(QString::number(window->minimumSizeHint().width())));
+    window->resize(800, 520);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>("tsOscillograf"));
+    QApplication::processEvents();
+    QCOMPARE(window->width(), 800);
+    QCOMPARE(window->Oscillograf()->size(), QSize(778, 259));
+    auto* scroll = window->findChild<QScrollArea*>("sbOscillograf");
+    QVERIFY(scroll && scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 778 - scroll->viewport()->width());
 }
 
 void TestWindowShell::booleanSpellings_data() {
