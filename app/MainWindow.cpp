@@ -954,17 +954,9 @@ void TfmMain::RestorePreferences() {
     mnuTimeout->setValue(p.ReadInt("Timeout", TDeviceConnection::kDefaultTimeoutSeconds, 1, 10));
 }
 
-// The window was laid out at 891 x 497 for an 8-point font whose lines are 13 pixels high; with
-// today's larger desktop fonts that size would cut the live values and the settings grid off. The
-// first start keeps the proportions at the font in use, within the screen.
 QSize TfmMain::StartSize() const {
-    constexpr QSize kDesignSize(891, 497);
-    constexpr double kDesignLineHeight = 13.0;
-    const double scale = std::max(1.0, fontMetrics().height() / kDesignLineHeight);
-    QSize size(qRound(kDesignSize.width() * scale), qRound(kDesignSize.height() * scale));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
-    return size.expandedTo(kDesignSize);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return StartSizeFor(fontMetrics().height(), screen ? screen->availableGeometry().size() : QSize());
 }
 
 void TfmMain::RestorePlacement() {

@@ -19,3 +19,12 @@ std::optional<QRect> PlacementOnScreens(const QRect& AFrame, const QList<QRect>&
     }
     return std::nullopt;
 }
+
+QSize StartSizeFor(int ALineHeight, const QSize& AAvailable) {
+    constexpr QSize kDesignSize(891, 497);
+    constexpr double kDesignLineHeight = 13.0;
+    const double scale = std::max(1.0, ALineHeight / kDesignLineHeight);
+    const QSize size(qRound(kDesignSize.width() * scale), qRound(kDesignSize.height() * scale));
+    // A screen smaller than the design (a netbook, a projector) gets the window inside it too.
+    return AAvailable.isEmpty() ? size : size.boundedTo(AAvailable * 0.9);
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <optional>
 
 // Window states as the preferences keep them.
@@ -16,3 +17,9 @@ enum TStoredWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 // edited file); otherwise AFrame with its size cut to that screen.
 constexpr int kTitleHold = 100;
 std::optional<QRect> PlacementOnScreens(const QRect& AFrame, const QList<QRect>& AScreens);
+
+// Size of the window at its first start. It was laid out at 891 x 497 for an 8-point font whose
+// lines are 13 pixels high; with today's larger desktop fonts that size would cut the live values
+// and the settings grid off, so it keeps those proportions at the font in use (ALineHeight
+// pixels a line), never smaller, within 90 % of AAvailable (the screen without its panels).
+QSize StartSizeFor(int ALineHeight, const QSize& AAvailable);

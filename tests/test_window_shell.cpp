@@ -108,6 +108,8 @@ private Q_SLOTS:
     void helpIsReachedByKeyboard();
     void placementOnScreens_data();
     void placementOnScreens();
+    void startSize_data();
+    void startSize();
     void booleanSpellings_data();
     void booleanSpellings();
     void everyWriteReachesTheFileAtOnce();
@@ -378,8 +380,11 @@ void TestWindowShell::shortcutsRunTheCommandsOfTheShownPage() {
     press(Qt::CTRL | Qt::Key_I);
     QCOMPARE(interpol->isChecked(), !wasOn);
     QCOMPARE(window->findChild<QAction*>("mnuInterpolCommand")->isChecked(), !wasOn);
+    // The window is narrow here (the offscreen screen is 800 px wide): the box waits behind
+    // the bar's » and the key brings it out.
     press(Qt::CTRL | Qt::Key_M);
     QTRY_VERIFY(window->SurfaceFrame()->MagnificationBox()->hasFocus());
+    QVERIFY(window->SurfaceFrame()->MagnificationBox()->isVisible());
 
     // The program page keeps the bars of the page before it, and their keys.
     show("tsUpdateProg");
@@ -496,6 +501,26 @@ void TestWindowShell::narrowScreenScrollsTheScopePicture() {
     auto* scroll = window->findChild<QScrollArea*>("sbOscillograf");
     QVERIFY(scroll && scroll->horizontalScrollBar()->isVisible());
     QCOMPARE(scroll->horizontalScrollBar()->maximum(), 778 - scroll->viewport()->width());
+}
+
+void TestWindowShell::startSize_data() {
+    QTest::addColumn<int>("lineHeight");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design font, large screen") << 13 << QSize(1920, 1040) << QSize(891, 497);
+    QTest::newRow("smaller font keeps the design size") << 11 << QSize(1920, 1040) << QSize(891, 497);
+    QTest::newRow("larger font, same proportions") << 17 << QSize(1920, 1040) << QSize(1165, 650);
+    QTest::newRow("larger font on 1280 x 800") << 17 << QSize(1280, 770) << QSize(1152, 650);
+    QTest::newRow("1024 x 768") << 17 << QSize(1024, 740) << QSize(922, 650);
+    QTest::newRow("800 x 600: inside the screen") << 13 << QSize(800, 570) << QSize(720, 497);
+    QTest::newRow("screen unknown") << 13 << QSize() << QSize(891, 497);
+}
+
+void TestWindowShell::startSize() {
+    QFETCH(int, lineHeight);
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(StartSizeFor(lineHeight, available), size);
 }
 
 void TestWindowShell::booleanSpellings_data() {
