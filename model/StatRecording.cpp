@@ -24,7 +24,7 @@ double WireStatePlot(uint8_t AState) {
 
 void TStatRecording::Extend(double ATime) {
     if (!FSamples.empty() && ATime < FSamples.back().Time)
-        FSorted = false;
+        FStepsBack.push_back(FSamples.size());
     FMinTime = std::min(FMinTime, ATime);
     FMaxTime = std::max(FMaxTime, ATime);
 }
@@ -67,7 +67,7 @@ void TStatRecording::Reset() {
     FSums = {};
     FMinTime = std::numeric_limits<double>::infinity();
     FMaxTime = -std::numeric_limits<double>::infinity();
-    FSorted = true;
+    FStepsBack.clear();
     FLastBlue = kNoWireValue;
     FLastGray = kNoWireValue;
 }
@@ -75,12 +75,13 @@ void TStatRecording::Reset() {
 void TStatRecording::Replace(std::vector<TStatSample>&& ASamples) {
     Reset();
     FSamples = std::move(ASamples);
-    for (const TStatSample& sample : FSamples) {
-        FMinTime = std::min(FMinTime, sample.Time);
-        FMaxTime = std::max(FMaxTime, sample.Time);
+    for (size_t i = 0; i < FSamples.size(); ++i) {
+        const double time = FSamples[i].Time;
+        if (i > 0 && time < FSamples[i - 1].Time)
+            FStepsBack.push_back(i);
+        FMinTime = std::min(FMinTime, time);
+        FMaxTime = std::max(FMaxTime, time);
     }
-    FSorted = std::is_sorted(FSamples.begin(), FSamples.end(),
-                             [](const TStatSample& a, const TStatSample& b) { return a.Time < b.Time; });
     if (!FSamples.empty()) {
         FLastBlue = FSamples.back().Values[ssBlue];
         FLastGray = FSamples.back().Values[ssGray];

@@ -59,7 +59,10 @@ public:
     double MinTime() const { return FMinTime; }
     double MaxTime() const { return FMaxTime; }
     // True while every time is at least the one before it.
-    bool Sorted() const { return FSorted; }
+    bool Sorted() const { return FStepsBack.empty(); }
+    // Indexes of the samples earlier than the one before them (the clock was set back), in
+    // order: they split the samples into runs that are each in time order.
+    const std::vector<size_t>& StepsBack() const { return FStepsBack; }
 
 private:
     void Extend(double ATime);
@@ -68,7 +71,7 @@ private:
     TAvarageParams FSums;
     double FMinTime = std::numeric_limits<double>::infinity();
     double FMaxTime = -std::numeric_limits<double>::infinity();
-    bool FSorted = true;
+    std::vector<size_t> FStepsBack;
     double FLastBlue = kNoWireValue;
     double FLastGray = kNoWireValue;
 };

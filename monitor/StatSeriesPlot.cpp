@@ -9,45 +9,38 @@ TStatSeriesPlot::TStatSeriesPlot(QCPAxis* AKeyAxis, QCPAxis* AValueAxis, const T
     setSelectable(QCP::stNone);
 }
 
-std::pair<size_t, size_t> TStatSeriesPlot::VisibleIndexes() const {
+std::pair<size_t, size_t> TStatSeriesPlot::VisibleIndexes(size_t ABegin, size_t AEnd) const {
     const std::vector<TStatSample>& samples = FRecording.Samples();
-    if (!FRecording.Sorted())
-        return {0, samples.size()}; // the clock stepped back: every sample may be on screen
     const QCPRange range = mKeyAxis->range();
+    const auto first = samples.begin() + qsizetype(ABegin);
+    const auto last = samples.begin() + qsizetype(AEnd);
     auto before = [](const TStatSample& ASample, double ATime) { return ASample.Time < ATime; };
     auto after = [](double ATime, const TStatSample& ASample) { return ATime < ASample.Time; };
-    size_t begin =
-        size_t(std::lower_bound(samples.begin(), samples.end(), range.lower, before) - samples.begin());
-    size_t end =
-        size_t(std::upper_bound(samples.begin(), samples.end(), range.upper, after) - samples.begin());
-    if (begin > 0)
+    size_t begin = size_t(std::lower_bound(first, last, range.lower, before) - samples.begin());
+    size_t end = size_t(std::upper_bound(first, last, range.upper, after) - samples.begin());
+    if (begin > ABegin)
         --begin;
-    if (end < samples.size())
+    if (end < AEnd)
         ++end;
     return {begin, end};
 }
 
-QVector<QPointF> TStatSeriesPlot::VisibleLine() const {
-    QVector<QPointF> line;
-    if (!mKeyAxis || !mValueAxis || FRecording.Empty())
-        return line;
+void TStatSeriesPlot::AppendColumns(QPolygonF* ALine, size_t ABegin, size_t AEnd) const {
     const std::vector<TStatSample>& samples = FRecording.Samples();
-    const auto [begin, end] = VisibleIndexes();
-    line.reserve(qsizetype(std::min<size_t>(end - begin, 4 * size_t(mKeyAxis->axisRect()->width()) + 8)));
     // One pixel column at a time: a replot stays cheap however dense the samples are.
     bool open = false;
     double columnX = 0, first = 0, minY = 0, maxY = 0, last = 0;
     long column = 0;
     auto closeColumn = [&] {
-        line.append({columnX, first});
+        ALine->append({columnX, first});
         if (minY != first && minY != last)
-            line.append({columnX, minY});
+            ALine->append({columnX, minY});
         if (maxY != first && maxY != last)
-            line.append({columnX, maxY});
+            ALine->append({columnX, maxY});
         if (last != first)
-            line.append({columnX, last});
+            ALine->append({columnX, last});
     };
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = ABegin; i < AEnd; ++i) {
         const double x = mKeyAxis->coordToPixel(samples[i].Time);
         const double y = mValueAxis->coordToPixel(Value(samples[i]));
         const long thisColumn = std::lround(std::floor(x));
@@ -66,25 +59,44 @@ QVector<QPointF> TStatSeriesPlot::VisibleLine() const {
     }
     if (open)
         closeColumn();
-    return line;
+}
+
+QList<QPolygonF> TStatSeriesPlot::VisibleLines() const {
+    QList<QPolygonF> lines;
+    if (!mKeyAxis || !mValueAxis || FRecording.Empty())
+        return lines;
+    std::vector<size_t> runStarts{0};
+    runStarts.insert(runStarts.end(), FRecording.StepsBack().begin(), FRecording.StepsBack().end());
+    runStarts.push_back(FRecording.Count());
+    for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
+        const auto [begin, end] = VisibleIndexes(runStarts[run], runStarts[run + 1]);
+        // A run wholly before or after the range shown leaves at most its edge sample.
+        const QCPRange range = mKeyAxis->range();
+        const std::vector<TStatSample>& samples = FRecording.Samples();
+        if (end - begin == 1 && !range.contains(samples[begin].Time))
+            continue;
+        QPolygonF line;
+        AppendColumns(&line, begin, end);
+        lines.append(line);
+    }
+    return lines;
 }
 
 void TStatSeriesPlot::draw(QCPPainter* APainter) {
-    const QVector<QPointF> line = VisibleLine();
-    if (line.size() < 1)
+    const QList<QPolygonF> lines = VisibleLines();
+    if (lines.isEmpty())
         return;
     applyDefaultAntialiasingHint(APainter);
     APainter->setPen(mPen);
     APainter->setBrush(Qt::NoBrush);
-    if (line.size() == 1) {
-        APainter->drawPoint(line.first());
-        return;
-    }
     // Separate segments: a thick polyline's joins cost more than they show at this width.
     QVector<QLineF> segments;
-    segments.reserve(line.size() - 1);
-    for (qsizetype i = 1; i < line.size(); ++i)
-        segments.append(QLineF(line[i - 1], line[i]));
+    for (const QPolygonF& line : lines) {
+        if (line.size() == 1)
+            APainter->drawPoint(line.first());
+        for (qsizetype i = 1; i < line.size(); ++i)
+            segments.append(QLineF(line[i - 1], line[i]));
+    }
     APainter->drawLines(segments);
 }
 

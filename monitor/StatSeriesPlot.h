@@ -17,10 +17,11 @@ public:
     TStatSeries Series() const { return FSeries; }
     int DataCount() const { return int(FRecording.Count()); }
 
-    // The polyline drawn for the key range shown: every sample in it, in recording order,
-    // and where several fall into one pixel column only their first, lowest, highest and
-    // last value. Points are in pixels.
-    QVector<QPointF> VisibleLine() const;
+    // The lines drawn for the key range shown, one per run of samples in time order (a clock
+    // set back starts a new run, and no line joins two runs): the samples of the run in that
+    // range and one either side, and where several fall into one pixel column only their
+    // first, lowest, highest and last value. Points are in pixels.
+    QList<QPolygonF> VisibleLines() const;
 
     double selectTest(const QPointF& APos, bool AOnlySelectable, QVariant* ADetails = nullptr) const override;
     QCPRange getKeyRange(bool& AFound, QCP::SignDomain AInSignDomain = QCP::sdBoth) const override;
@@ -32,9 +33,10 @@ protected:
     void drawLegendIcon(QCPPainter* APainter, const QRectF& ARect) const override;
 
 private:
-    // Index range of the samples that can reach the key range shown (one either side, so
-    // the line runs to the edge).
-    std::pair<size_t, size_t> VisibleIndexes() const;
+    // Index range within [ABegin, AEnd) (samples in time order) that reaches the key range
+    // shown, with one sample either side so that the line runs to the edge.
+    std::pair<size_t, size_t> VisibleIndexes(size_t ABegin, size_t AEnd) const;
+    void AppendColumns(QPolygonF* ALine, size_t ABegin, size_t AEnd) const;
     double Value(const TStatSample& ASample) const { return ASample.Values[size_t(FSeries)]; }
 
     const TStatRecording& FRecording;

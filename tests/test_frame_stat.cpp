@@ -108,6 +108,7 @@ private Q_SLOTS:
     void checkBoxHidesItsSeries();
     void seriesAreDrawnFromTheRecording();
     void denseSamplesKeepTheirExtremesPerPixelColumn();
+    void clockSetBackDrawsEachRunOnItsOwn();
 };
 
 void TestFrameStat::statesCommandsAndIntervals_data() {
@@ -548,8 +549,9 @@ void TestFrameStat::denseSamplesKeepTheirExtremesPerPixelColumn() {
     QVERIFY(rig.Frame.OpenFile(path).Loaded);
     rig.Replot();
     const QCustomPlot* chart = rig.Frame.ChartStat;
-    const QVector<QPointF> line = rig.Frame.SeriesPlot(ssIn)->VisibleLine();
-    QVERIFY(!line.isEmpty());
+    const QList<QPolygonF> lines = rig.Frame.SeriesPlot(ssIn)->VisibleLines();
+    QCOMPARE(lines.size(), 1);
+    const QPolygonF& line = lines.first();
     QVERIFY2(line.size() <= 4 * chart->axisRect()->width() + 8, qPrintable(QString::number(line.size())));
     double top = line.first().y();
     double bottom = top;
@@ -562,6 +564,46 @@ void TestFrameStat::denseSamplesKeepTheirExtremesPerPixelColumn() {
     // The line runs from the first sample's column to the last one's.
     QCOMPARE(int(std::lround(line.first().x())), rig.Frame.TimeToPixel(samples.front().Time));
     QVERIFY(std::abs(line.last().x() - chart->xAxis->coordToPixel(samples.back().Time)) < 1);
+}
+
+// Eight hours at 5 samples a second with the clock set back an hour in the middle: the two
+// runs that overlap the window are drawn apart (no line from the end of the first back to
+// the start of the second), and nothing of the rest is walked point by point.
+void TestFrameStat::clockSetBackDrawsEachRunOnItsOwn() {
+    QTemporaryDir dir;
+    const int half = 72000;
+    std::vector<TStatSample> samples(size_t(2 * half));
+    for (int i = 0; i < 2 * half; ++i) {
+        const double seconds = i < half ? i * 0.2 : (i - half) * 0.2 + 3 * 3600; // 4 h, then back 1 h
+        samples[size_t(i)].Time = kT0 + seconds * kOneSecondDays;
+        samples[size_t(i)].Values[ssIn] = i < half ? 20 : 80;
+    }
+    const QString path = WriteFile(dir, "back.sts", EncodeStatRecords(samples));
+    TRig rig;
+    rig.Show();
+    QVERIFY(rig.Frame.OpenFile(path).Loaded);
+    QCOMPARE(rig.Frame.Recording().StepsBack(), std::vector<size_t>{size_t(half)});
+    // A window in the hour recorded twice.
+    const double from = kT0 + (3 * 3600 + 1800) * kOneSecondDays;
+    rig.Frame.ChartStat->xAxis->setRange(from, from + 60 * kOneSecondDays);
+    rig.Replot();
+    const QCustomPlot* chart = rig.Frame.ChartStat;
+    const QList<QPolygonF> lines = rig.Frame.SeriesPlot(ssIn)->VisibleLines();
+    QCOMPARE(lines.size(), 2);
+    for (const QPolygonF& line : lines)
+        QVERIFY2(line.size() <= 4 * chart->axisRect()->width() + 8, qPrintable(QString::number(line.size())));
+    QCOMPARE(lines[0].first().y(), chart->yAxis->coordToPixel(20));
+    QCOMPARE(lines[1].first().y(), chart->yAxis->coordToPixel(80));
+    // Both levels are painted across the window.
+    const QImage image = rig.Frame.ChartStat->toPixmap().toImage();
+    const QColor colour = rig.Frame.SeriesPlot(ssIn)->pen().color();
+    const int x = rig.Frame.TimeToPixel(from + 30 * kOneSecondDays);
+    for (double value : {20.0, 80.0})
+        QCOMPARE(image.pixelColor(x, int(std::lround(chart->yAxis->coordToPixel(value)))), colour);
+    // A window after everything: only the second run reaches it.
+    const double late = kT0 + 5 * 3600 * kOneSecondDays;
+    rig.Frame.ChartStat->xAxis->setRange(late - 30 * kOneSecondDays, late + 30 * kOneSecondDays);
+    QCOMPARE(rig.Frame.SeriesPlot(ssIn)->VisibleLines().size(), 1);
 }
 
 QTEST_MAIN(TestFrameStat)

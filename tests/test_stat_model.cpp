@@ -289,12 +289,18 @@ void TestStatModel::clockSteppingBackKeepsTheExtremes() {
     QCOMPARE(recording.MaxTime(), kT1 + 3.0 / 24);
     QCOMPARE(recording.MinTime(), kT1 + 2.0 / 24);
     QVERIFY(!recording.Sorted());
+    QCOMPARE(recording.StepsBack(), std::vector<size_t>{1});
+    recording.AddRecord(Record(0, 0, 0, 0, 0, 0, 0), kT1 + 1.0 / 24);
+    QCOMPARE(recording.StepsBack(), (std::vector<size_t>{1, 3}));
     std::vector<TStatSample> copy = recording.Samples();
     recording.Replace(std::move(copy));
     QVERIFY(!recording.Sorted());
+    QCOMPARE(recording.StepsBack(), (std::vector<size_t>{1, 3}));
     QCOMPARE(recording.MaxTime(), kT1 + 3.0 / 24);
     // The range walk stops at the first sample after the end.
     QCOMPARE(SummarizeRange(recording.Samples(), kT1, kT1 + 2.9 / 24).Count, 0);
+    recording.Reset();
+    QVERIFY(recording.Sorted() && recording.StepsBack().empty());
 }
 
 void TestStatModel::axisLabelsUnderACommaLocale() {
