@@ -189,8 +189,10 @@ void TProgramPage::BackupReadFinished(bool AOk) {
         }
     }
     if (FBackupPath.isEmpty() &&
-        !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), Question, QMessageBox::Warning))
+        !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), Question, QMessageBox::Warning)) {
+        FWindow.ShowOutcome(tr("Программа не заменена: нет сохранённой копии конфигурации"));
         return;
+    }
     RunTransfer();
 }
 

@@ -306,6 +306,8 @@ private Q_SLOTS:
         }
         QTest::qWait(300);
         QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
+        // "No" is answered with a line saying nothing was replaced.
+        QVERIFY2(Rig.Outcome().contains(QStringLiteral("Программа не заменена")), qPrintable(Rig.Outcome()));
         Rig.host.SetFaults({});
         QVERIFY(Rig.WaitFound());
     }

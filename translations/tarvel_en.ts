@@ -270,6 +270,10 @@ Replace the program without a saved copy of the configuration?</translation>
         <source>В окне есть данные, не прочитанные из устройства и не записанные в него: чтение заменит их тем, что хранит устройство. Вернуть их можно командой «Правка» → «Отменить» (Ctrl+Z).</source>
         <translation>The window holds data neither read from the device nor written to it: the read replaces them with what the device holds. Edit → Undo (Ctrl+Z) brings them back.</translation>
     </message>
+    <message>
+        <source>Программа не заменена: нет сохранённой копии конфигурации</source>
+        <translation>The program was not replaced: no saved copy of the configuration</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDelegate</name>
