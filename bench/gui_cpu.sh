@@ -8,11 +8,16 @@ seconds=${1:-20}
 runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+# The window keeps its preferences and last state beside the program: a copy in a folder of
+# its own leaves the build's alone.
+appdir=$(mktemp -d)
+cp build/app/tarvel "$appdir/"
+[ -f build/app/tarvel.ENU ] && cp build/app/tarvel.ENU "$appdir/"
 build/sim/tarvel-sim >/dev/null &
 sim=$!
-build/app/tarvel &
+"$appdir/tarvel" &
 app=$!
-trap 'kill $app $sim 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT
+trap 'kill $app $sim 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime" "$appdir"' EXIT
 sleep 5 # found and polling
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
