@@ -79,10 +79,11 @@ std::vector<int> QuadPaintOrder(const TSurfaceProjection& AProjection, const std
     return Order;
 }
 
-double TickStep(double ASpan, double APixels, double AMinPixels) {
+double TickStep(double ASpan, double APixels, double AMinPixels, int ADecimals) {
     if (!(ASpan > 0) || !(APixels > 0))
         return ASpan > 0 ? ASpan : 1;
-    const double Wanted = ASpan * std::max(AMinPixels, 1.0) / APixels;
+    const double Resolution = std::pow(10.0, -std::clamp(ADecimals, 0, 15));
+    const double Wanted = std::max(ASpan * std::max(AMinPixels, 1.0) / APixels, Resolution);
     double Power = std::pow(10.0, std::floor(std::log10(Wanted)));
     for (;;) {
         for (double Mantissa : {1.0, 2.0, 5.0})

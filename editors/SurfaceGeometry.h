@@ -57,8 +57,9 @@ std::vector<int> QuadPaintOrder(const TSurfaceProjection& AProjection, const std
                                 int ACols, int ARows);
 
 // The smallest step of 1, 2 or 5 times a power of ten whose ticks lie at least AMinPixels
-// apart on an axis APixels long showing ASpan units.
-double TickStep(double ASpan, double APixels, double AMinPixels);
+// apart on an axis APixels long showing ASpan units, and no finer than ADecimals decimal places
+// can tell apart (neighbouring labels would read the same).
+double TickStep(double ASpan, double APixels, double AMinPixels, int ADecimals = 15);
 
 // The magnification after a wheel turn of AAngleDelta eighths of a degree (120 = one notch,
 // 10 % per notch), kept within 0.01..1.9.

@@ -99,7 +99,7 @@ void PaintAxis(QPainter& APainter, const TSurfaceProjection& AProjection, const 
     // Neighbouring labels must not touch: what a label takes up along the axis as drawn.
     const QPointF Along = Unit(To - From);
     const double LabelRoom = std::abs(Along.x()) * Widest + std::abs(Along.y()) * Metrics.height() + 6;
-    const double Step = TickStep(Span, Pixels, std::max(AAxis.MinTickPixels, LabelRoom));
+    const double Step = TickStep(Span, Pixels, std::max(AAxis.MinTickPixels, LabelRoom), AAxis.Decimals);
     const QPointF Middle = At(AProjection, Lerp(AAxis.From, AAxis.To, 0.5));
     const QPointF Outward = AAxis.Outward;
 

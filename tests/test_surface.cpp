@@ -32,7 +32,9 @@ public:
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };
 
 void SetDraftCell(TConfiguration& AConfig, int ACol, int ARow, int AValue) {
@@ -158,6 +160,11 @@ void TestSurface::tickSteps() {
     QCOMPARE(TickStep(1600, 500, 60), 200.0);
     QCOMPARE(TickStep(99, 300, 18), 10.0);
     QCOMPARE(TickStep(0.2, 100, 10), 0.02);
+    // Never finer than the labels can show: the flat surface's 99.9..100.1 with one decimal
+    // gets 99.9, 100.0 and 100.1, not 100.0 four times.
+    QCOMPARE(TickStep(0.2, 100, 10, 1), 0.1);
+    QCOMPARE(TickStep(4, 300, 10, 0), 1.0);
+    QCOMPARE(TickStep(100, 300, 18, 1), 10.0);
     QCOMPARE(TickStep(6400, 400, 40), 1000.0);
     QCOMPARE(WheelMagnification(1.0, 120), 1.1);
     QCOMPARE(WheelMagnification(1.8, 240), kMagnificationMax);
