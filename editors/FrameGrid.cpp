@@ -385,8 +385,8 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
         // Left-aligned at the top of the cell shrunk by 1 pixel left and right, 2 top and
         // bottom, and cut off where it leaves that rectangle.
         const qreal Ratio = APainter.device()->devicePixelRatioF();
-        const QImage& Text = CellText(Record.DTConf, Ratio);
         const QSizeF Room(std::max(0, FGeometry.ColWidth - 2), std::max(0, FGeometry.RowHeight - 4));
+        const QImage& Text = CellText(Record.DTConf, Ratio, int(Room.width()));
         const QRectF Source(0, 0, std::min(Room.width() * Ratio, qreal(Text.width())),
                             std::min(Room.height() * Ratio, qreal(Text.height())));
         APainter.drawImage(QPointF(Left + 1, Top + 2), Text, Source);
@@ -401,18 +401,31 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
     }
 }
 
-const QImage& TfrGrid::CellText(int32_t AValue, qreal ADevicePixelRatio) const {
+// Smaller where a narrow window leaves less room than "200" takes: every value of the range
+// shows whole and clear of the next cell, all at one size.
+QFont TfrGrid::CellFontFitting(int AWidth) {
+    QFont Font = CellFont();
+    const QString Widest = QStringLiteral("200");
+    constexpr int kRightMargin = 2;
+    while (Font.pointSizeF() > 6 && QFontMetrics(Font).horizontalAdvance(Widest) > AWidth - kRightMargin)
+        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    return Font;
+}
+
+const QImage& TfrGrid::CellText(int32_t AValue, qreal ADevicePixelRatio, int AWidth) const {
     // Values read from files may be anything: keep the cache from growing without end.
     constexpr int kMaxCached = 1024;
-    if (FTextCacheRatio != ADevicePixelRatio || FTextCache.size() > kMaxCached) {
+    if (FTextCacheRatio != ADevicePixelRatio || FTextCacheWidth != AWidth || FTextCache.size() > kMaxCached) {
         FTextCache.clear();
         FTextCacheRatio = ADevicePixelRatio;
+        FTextCacheWidth = AWidth;
+        FTextFont = CellFontFitting(AWidth);
     }
     auto Found = FTextCache.constFind(AValue);
     if (Found != FTextCache.cend())
         return *Found;
     const QString Text = QString::number(AValue);
-    const QFont Font = CellFont();
+    const QFont& Font = FTextFont;
     const QFontMetrics Metrics(Font);
     const QSize Size(Metrics.horizontalAdvance(Text) + 2, Metrics.height());
     QImage Image(Size * ADevicePixelRatio, QImage::Format_ARGB32_Premultiplied);

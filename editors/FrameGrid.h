@@ -131,6 +131,9 @@ public:
     void SelectAll();
     // Text of a key that the grid handles itself, for menus that list it.
     static QString ShortcutText(int ACommand);
+    // The font of the cell values for AWidth pixels of room: Arial 10 bold, or smaller (down to
+    // 6 points) where "200" would not fit with 2 pixels to spare.
+    static QFont CellFontFitting(int AWidth);
     enum TCommand { gcCopy, gcPaste, gcInterpolateRows, gcInterpolateColumns, gcSmooth, gcSelectAll };
 
 Q_SIGNALS:
@@ -152,7 +155,8 @@ private:
     // Drawing.
     void PaintCells(QPainter& APainter, const QRect& ADirty) const;
     void PaintCell(QPainter& APainter, int ACol, int ARow) const;
-    const QImage& CellText(int32_t AValue, qreal ADevicePixelRatio) const;
+    // AWidth: the room for the text in a cell.
+    const QImage& CellText(int32_t AValue, qreal ADevicePixelRatio, int AWidth) const;
     void PaintYellowAxis(QPainter& APainter) const;
     void PaintRpmAxis(QPainter& APainter) const;
 
@@ -192,6 +196,8 @@ private:
     // The numbers of the cells, drawn once each: laying out text is most of a repaint.
     mutable QHash<int32_t, QImage> FTextCache;
     mutable qreal FTextCacheRatio = 0;
+    mutable int FTextCacheWidth = -1;
+    mutable QFont FTextFont;
 
     // Steps of one held key (auto-repeat) or one wheel turn become one undo step.
     int FKeyMergeKey = 0;

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void numberEditorClampsOnCommit();
     void numberEditorPlacementCancelAndClickCommit();
     void paintedCellsAndFrames();
+    void cellFontFitsNarrowCells_data();
+    void cellFontFitsNarrowCells();
     void changeMarksLeaveTheColours();
     void axesArePaintedWhereTheirNumbersSay();
     void axisRedrawnWhenTheScaleChanges();
@@ -431,6 +433,29 @@ void TestTableGrid::paintedCellsAndFrames() {
     // Without the focus the current cell has no frame.
     Rig.Grid.clearFocus();
     QCOMPARE(Pixel(Rig.Picture(), {Focus.left() + 3, MidY}), Background);
+}
+
+// On a narrow window (a 1024-px screen leaves cells of about 17 pixels) "100" at Arial 10 bold
+// was cut to "10": the values shrink to fit, all at one size; wide cells keep the 10 points.
+void TestTableGrid::cellFontFitsNarrowCells_data() {
+    QTest::addColumn<int>("room");
+    for (int room : {14, 16, 18, 21, 40})
+        QTest::newRow(qPrintable(QString::number(room))) << room;
+}
+
+void TestTableGrid::cellFontFitsNarrowCells() {
+    QFETCH(int, room);
+    QFont full = TfrGrid::CellFontFitting(1000);
+    QCOMPARE(full.pointSizeF(), 10.0);
+    QVERIFY(full.bold());
+    const bool fullFits = QFontMetrics(full).horizontalAdvance("200") <= room - 2;
+    const QFont font = TfrGrid::CellFontFitting(room);
+    QVERIFY(font.bold());
+    QCOMPARE(font.pointSizeF() == 10, fullFits);
+    if (font.pointSizeF() > 6)
+        QVERIFY2(QFontMetrics(font).horizontalAdvance("200") <= room - 2, qPrintable(QString::number(room)));
+    if (room <= 16) // the cells of a 1024-px screen
+        QVERIFY(!fullFits);
 }
 
 void TestTableGrid::changeMarksLeaveTheColours() {
