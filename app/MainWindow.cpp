@@ -32,8 +32,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -351,6 +353,48 @@ void TfmMain::CreateSurfacePage() {
 }
 
 void TfmMain::ShowPageBars(int AIndex) {
+    ShowBarsOfPage(AIndex);
+    FitPageBars();
+}
+
+void TfmMain::FitPageBars() {
+    if (!barProject)
+        return;
+    QList<QToolBar*> shown;
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (bar != barProject && !bar->isHidden())
+            shown << bar;
+    // Room for the bars' handles and the gaps between them.
+    constexpr int kSlack = 24;
+    int needed = barProject->sizeHint().width() + kSlack;
+    for (QToolBar* bar : shown)
+        needed += WidthWithTexts(bar);
+    const Qt::ToolButtonStyle style =
+        needed > width() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    for (QToolBar* bar : shown)
+        if (bar->toolButtonStyle() != style)
+            bar->setToolButtonStyle(style);
+}
+
+int TfmMain::WidthWithTexts(QToolBar* ABar) {
+    const auto found = FBarTextWidths.constFind(ABar);
+    if (found != FBarTextWidths.cend())
+        return *found;
+    const Qt::ToolButtonStyle kept = ABar->toolButtonStyle();
+    ABar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ABar->layout()->invalidate();
+    const int width = ABar->sizeHint().width();
+    ABar->setToolButtonStyle(kept);
+    FBarTextWidths.insert(ABar, width);
+    return width;
+}
+
+void TfmMain::resizeEvent(QResizeEvent* AEvent) {
+    QMainWindow::resizeEvent(AEvent);
+    FitPageBars();
+}
+
+void TfmMain::ShowBarsOfPage(int AIndex) {
     QWidget* page = pcPages->widget(AIndex);
     if (page != nullptr && page == tsSchema) {
         // The diagram has no commands: every page bar goes, only the menu and "Проект" stay.

@@ -8,6 +8,7 @@
 #include "PortList.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -130,6 +131,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;
 
@@ -185,6 +187,11 @@ private:
     void ConnectConfiguration();
     void ApplyChartKind(int AKind);
     void ShowPageBars(int AIndex);
+    void ShowBarsOfPage(int AIndex);
+    // Text beside the icons of the page bars shown where the window is wide enough for all of
+    // them, icons alone (the names in the tips) where not, so that no command waits behind ».
+    void FitPageBars();
+    int WidthWithTexts(QToolBar* ABar);
     void DecodeConfigRead();
     void ShowResult(const TModelResult& AResult);
     void ConnectOutcomes();
@@ -235,6 +242,8 @@ private:
     QActionGroup* FKindGroup = nullptr;
     std::array<QAction*, kChartKindCount> FKindActions{};
     QToolBar* barProject = nullptr;
+    // Width of each page bar with its texts, measured once per language.
+    QHash<QToolBar*, int> FBarTextWidths;
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;

@@ -42,8 +42,12 @@ void SetTabText(QTabWidget* APages, QWidget* APage, const QString& AText) {
 } // namespace
 
 void TfmMain::changeEvent(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::LanguageChange)
+    if (AEvent->type() == QEvent::LanguageChange) {
         RetranslateUi();
+        // The bars' texts have new widths.
+        FBarTextWidths.clear();
+        FitPageBars();
+    }
     QMainWindow::changeEvent(AEvent);
 }
 

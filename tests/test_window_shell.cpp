@@ -118,6 +118,7 @@ private Q_SLOTS:
     void restoredValuesAreClamped();
     void placementOffScreenIsIgnored();
     void narrowScreenScrollsTheScopePicture();
+    void narrowWindowShowsBarCommandsAsIcons();
     void portIsFoundByNameAfterTheListChanged();
     void startWithoutPortsKeepsTheDefaults();
     void closingDuringAnExchangeKeepsTheLastState_data();
@@ -501,6 +502,36 @@ void TestWindowShell::narrowScreenScrollsTheScopePicture() {
     auto* scroll = window->findChild<QScrollArea*>("sbOscillograf");
     QVERIFY(scroll && scroll->horizontalScrollBar()->isVisible());
     QCOMPARE(scroll->horizontalScrollBar()->maximum(), 778 - scroll->viewport()->width());
+}
+
+// A bar too wide for the window with its texts shows its icons alone (names in the tips), so
+// that no command hides behind the bar's »; a wide window shows the texts again.
+void TestWindowShell::narrowWindowShowsBarCommandsAsIcons() {
+    auto window = NewWindow(Prefs("bars"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>("tsStat"));
+    auto* stat = window->findChild<QToolBar*>("barStat");
+    auto* project = window->findChild<QToolBar*>("BarMngBar2");
+    const auto allShown = [&] {
+        for (QAction* action : stat->actions())
+            if (!stat->widgetForAction(action) || !stat->widgetForAction(action)->isVisible())
+                return false;
+        return true;
+    };
+    window->resize(800, 540);
+    QTRY_COMPARE(stat->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QTRY_VERIFY(allShown());
+    QCOMPARE(project->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QVERIFY(!stat->widgetForAction(stat->actions().first())->toolTip().isEmpty());
+    window->resize(1700, 700);
+    QTRY_COMPARE(stat->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(allShown());
+    // The settings bar fits beside the project bar at 800 pixels: its texts stay.
+    window->resize(800, 540);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>("tsSettings"));
+    QTRY_COMPARE(window->findChild<QToolBar*>("barSettings")->toolButtonStyle(),
+                 Qt::ToolButtonTextBesideIcon);
 }
 
 void TestWindowShell::startSize_data() {
