@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 
 void TfmMain::CreateHelpMenu() {
     mnuHelp = new QMenu(tr("Справка"), this);
@@ -83,19 +82,14 @@ void TfmMain::CreateCommandMenu() {
     add(bar3DChart, frSurface->InterpolAction(), key(Qt::CTRL | Qt::Key_I));
     add(bar3DChart, frSurface->MoveToConfAction(), key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     QDoubleSpinBox* magnification = frSurface->MagnificationBox();
-    auto* zoom = new TBarCommand(
-        [] { return tr("Масштаб"); }, barShown(bar3DChart),
-        [magnification] { return magnification->isEnabled(); },
-        [this, magnification] {
-            // On a narrow window the box waits behind the bar's »: open it.
-            if (!magnification->isVisible())
-                if (auto* more = bar3DChart->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-                    more->click();
-            // The arrows and the typed value take it from there.
-            magnification->setFocus(Qt::ShortcutFocusReason);
-            magnification->selectAll();
-        },
-        magnification, key(Qt::CTRL | Qt::Key_M), this);
+    auto* zoom = new TBarCommand([] { return tr("Масштаб"); }, barShown(bar3DChart),
+                                 [magnification] { return magnification->isEnabled(); },
+                                 [magnification] {
+                                     // The arrows and the typed value take it from there.
+                                     magnification->setFocus(Qt::ShortcutFocusReason);
+                                     magnification->selectAll();
+                                 },
+                                 magnification, key(Qt::CTRL | Qt::Key_M), this);
     zoom->setObjectName("mnuMagnificCommand");
     mnuCommands->addAction(zoom);
     FBarCommands << zoom;

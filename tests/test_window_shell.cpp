@@ -381,8 +381,6 @@ void TestWindowShell::shortcutsRunTheCommandsOfTheShownPage() {
     press(Qt::CTRL | Qt::Key_I);
     QCOMPARE(interpol->isChecked(), !wasOn);
     QCOMPARE(window->findChild<QAction*>("mnuInterpolCommand")->isChecked(), !wasOn);
-    // The window is narrow here (the offscreen screen is 800 px wide): the box waits behind
-    // the bar's » and the key brings it out.
     press(Qt::CTRL | Qt::Key_M);
     QTRY_VERIFY(window->SurfaceFrame()->MagnificationBox()->hasFocus());
     QVERIFY(window->SurfaceFrame()->MagnificationBox()->isVisible());
