@@ -330,10 +330,15 @@ void TfmMain::CreateToolBars() {
     ShowPageBars(pcPages->currentIndex());
 }
 
+QList<QToolBar*> TfmMain::PageBars() const {
+    QList<QToolBar*> bars = findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+    bars.removeOne(barProject);
+    return bars;
+}
+
 void TfmMain::HidePageBars() {
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (bar != barProject)
-            bar->hide();
+    for (QToolBar* bar : PageBars())
+        bar->hide();
     RefreshCommands();
 }
 
@@ -360,10 +365,8 @@ void TfmMain::ShowPageBars(int AIndex) {
 void TfmMain::FitPageBars() {
     if (!barProject)
         return;
-    QList<QToolBar*> shown;
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (bar != barProject && !bar->isHidden())
-            shown << bar;
+    QList<QToolBar*> shown = PageBars();
+    shown.removeIf([](const QToolBar* ABar) { return ABar->isHidden(); });
     // Room for the bars' handles and the gaps between them.
     constexpr int kSlack = 24;
     int needed = barProject->sizeHint().width() + kSlack;

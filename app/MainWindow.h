@@ -157,6 +157,8 @@ private:
     void RetranslateCommandMenu();
     void CreateDock();
     QToolBar* AddPageBar(const QString& ATitle, const char* AName);
+    // Every bar but "Проект".
+    QList<QToolBar*> PageBars() const;
     void BeginDeviceCommand();
     void CreatePages();
     void CreateCurvePages();

@@ -93,8 +93,7 @@ public:
                    int AMergeKey = 0);
 
     // What the device held at the last successful read or write: both tables, the curves and
-    // the settings as they were then. Views mark what differs; "discard changes" takes the
-    // tables and curves back to it.
+    // the settings as they were then. Views mark what differs; "discard changes" goes back to it.
     void MarkDeviceBaseline();
     // The tables, curves and settings as an image built now would send them; taken when a
     // write's image is built and made the baseline once that write succeeded (edits made while
@@ -122,7 +121,7 @@ public:
     // one undoable step. Settings edits of their own are not steps, so the step's undo and
     // redo change the settings only while they still are as the step left them.
     void RecordAsOneStep(const QString& AText, const std::function<void()>& AChange);
-    // Every table and curve back to the baseline, as one undoable step.
+    // Every table, curve and setting back to the baseline, as one undoable step.
     void DiscardChanges(const QString& AText);
 
 Q_SIGNALS:

@@ -63,22 +63,26 @@ void TStatSeriesPlot::AppendColumns(QPolygonF* ALine, size_t ABegin, size_t AEnd
 
 QList<QPolygonF> TStatSeriesPlot::VisibleLines() const {
     QList<QPolygonF> lines;
-    if (!mKeyAxis || !mValueAxis || FRecording.Empty())
+    if (!mKeyAxis || !mValueAxis)
         return lines;
-    std::vector<size_t> runStarts{0};
-    runStarts.insert(runStarts.end(), FRecording.StepsBack().begin(), FRecording.StepsBack().end());
-    runStarts.push_back(FRecording.Count());
-    for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
-        const auto [begin, end] = VisibleIndexes(runStarts[run], runStarts[run + 1]);
-        // A run wholly before or after the range shown leaves at most its edge sample.
-        const QCPRange range = mKeyAxis->range();
-        const std::vector<TStatSample>& samples = FRecording.Samples();
+    const std::vector<TStatSample>& samples = FRecording.Samples();
+    const QCPRange range = mKeyAxis->range();
+    auto addRun = [&](size_t ARunBegin, size_t ARunEnd) {
+        const auto [begin, end] = VisibleIndexes(ARunBegin, ARunEnd);
+        // A run wholly before or after the range shown leaves only its edge sample.
         if (end - begin == 1 && !range.contains(samples[begin].Time))
-            continue;
+            return;
         QPolygonF line;
         AppendColumns(&line, begin, end);
         lines.append(line);
+    };
+    size_t runBegin = 0;
+    for (size_t stepBack : FRecording.StepsBack()) {
+        addRun(runBegin, stepBack);
+        runBegin = stepBack;
     }
+    if (runBegin < samples.size())
+        addRun(runBegin, samples.size());
     return lines;
 }
 

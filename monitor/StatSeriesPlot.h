@@ -14,7 +14,6 @@ public:
     TStatSeriesPlot(QCPAxis* AKeyAxis, QCPAxis* AValueAxis, const TStatRecording& ARecording,
                     TStatSeries ASeries);
 
-    TStatSeries Series() const { return FSeries; }
     int DataCount() const { return int(FRecording.Count()); }
 
     // The lines drawn for the key range shown, one per run of samples in time order (a clock
