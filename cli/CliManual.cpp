@@ -56,7 +56,14 @@ TManualSection Commands() {
          E("table export FILE -o OUT.csv",
            "The draft of a table file (.val), or the loadable table of a project file (.bin), as CSV."),
          E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
-         E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample.")}};
+         E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample."),
+         E("diff A B [--cells]",
+           "What differs from A to B: project files (.bin), table files (.val), or the word device for "
+           "what the device holds now (read on -p PORT or the port the search finds). One line per "
+           "difference, nothing when equal; a table's cells fold into one line with their count and "
+           "largest change (--cells: a line per cell). Against the device only what it holds is "
+           "compared: the settings and the characteristic of its kind. Exit 0 equal, 1 different, "
+           "2 bad input or a device that cannot be read.")}};
 }
 } // namespace
 

@@ -136,6 +136,11 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
         } else if (c == TCliCommand::Write && arg == "--verify") {
             AReader.Next();
             AOpt.Verify = true;
+        } else if (c == TCliCommand::Diff && arg == "--cells") {
+            AReader.Next();
+            AOpt.EachCell = true;
+        } else if (c == TCliCommand::Diff && !arg.startsWith('-') && AOpt.OtherFile.isEmpty()) {
+            (AOpt.InputFile.isEmpty() ? AOpt.InputFile : AOpt.OtherFile) = AReader.Next();
         } else if ((c == TCliCommand::Write || c == TCliCommand::Flash || c == TCliCommand::Stats) &&
                    !arg.startsWith('-') && AOpt.InputFile.isEmpty()) {
             AOpt.InputFile = AReader.Next();
@@ -178,6 +183,12 @@ QString CheckComplete(const TCliOptions& AOpt) {
         return OnePortOrAList(AOpt, "flash");
     case TCliCommand::Find:
         return OnePortOrAList(AOpt, "find");
+    case TCliCommand::Diff:
+        if (AOpt.OtherFile.isEmpty())
+            return QStringLiteral("diff needs two sides: files or the word device");
+        if (AOpt.InputFile == QLatin1String("device") && AOpt.OtherFile == QLatin1String("device"))
+            return QStringLiteral("diff compares the device with a file, not with itself");
+        return {};
     case TCliCommand::Stats:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE.sts is required");
@@ -224,6 +235,8 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         return result;
     } else if (command == "stats") {
         opt.Command = TCliCommand::Stats;
+    } else if (command == "diff") {
+        opt.Command = TCliCommand::Diff;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {

@@ -20,7 +20,8 @@ enum class TCliCommand {
     SetTime,
     Flash,
     Table, // export / import of a table file, no device
-    Stats  // a statistics file to CSV, no device
+    Stats, // a statistics file to CSV, no device
+    Diff   // two configurations or tables, one of them may be the device
 };
 enum class TParamsFormat { Text, Csv, Json };
 
@@ -49,6 +50,8 @@ struct TCliOptions {
     bool Verify = false; // write: read the image back and compare
     bool Help = false;
     QStringList TableArgs; // what follows "table"
+    QString OtherFile;     // diff: the second side (InputFile the first); "device" for the device
+    bool EachCell = false; // diff: a line per table cell instead of one folded line
 };
 
 struct TCliParseResult {

@@ -159,6 +159,8 @@ QString TCliRunner::FailureText() const {
 void TCliRunner::Begin() {
     if (FOptions.Command == TCliCommand::Stats)
         return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
+    if (FOptions.Command == TCliCommand::Diff)
+        return BeginDiff();
     if (FOptions.Command == TCliCommand::Ports) {
         for (const QString& name : SerialPortNames())
             FOut << name << '\n';
@@ -302,6 +304,45 @@ void TCliRunner::VerifyWrite() {
             FErr << QStringLiteral("verify: the device holds another configuration") << Qt::endl;
             return int(exDevice);
         });
+}
+
+void TCliRunner::BeginDiff() {
+    const QStringList names{FOptions.InputFile, FOptions.OtherFile};
+    bool device = false;
+    for (int i = 0; i < 2; ++i) {
+        TDiffSide& side = FDiffSides[size_t(i)];
+        if (names[i] == QLatin1String(kDiffDeviceWord)) {
+            side.Kind = TDiffSide::TKind::Device;
+            side.Name = names[i];
+            device = true;
+        } else if (!LoadDiffFile(names[i], side, FErr)) {
+            return Finish(exUsage);
+        }
+    }
+    if (!device)
+        return Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOut, FErr));
+    if (!LoadDeviceKey() || !PrepareLog())
+        return Finish(exUsage);
+    AcquireDevice([this] { ReadDeviceForDiff(); });
+}
+
+// A device that cannot be read is trouble (2), never "different" (1).
+void TCliRunner::ReadDeviceForDiff() {
+    connect(&FConnection, &TDeviceConnection::Finished, this, [this](TMyAction action, TFinishResult result) {
+        if (result != frOk)
+            return Fail(exUsage, FailureText());
+        if (action != aProgName)
+            return;
+        const TModelResult decoded =
+            FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
+        for (const QString& line : decoded.Errors + decoded.Warnings)
+            FErr << line << Qt::endl;
+        for (TDiffSide& side : FDiffSides)
+            if (side.Kind == TDiffSide::TKind::Device)
+                side.Content = DeviceContent(FConfiguration);
+        Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOut, FErr));
+    });
+    FConnection.StartReadSettings();
 }
 
 void TCliRunner::RunParams() {

@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
+#include "DiffCommand.h"
 #include "Scramble.h"
 
 #include <QEventLoop>
@@ -60,6 +61,9 @@ private:
     int SaveScope(TMyAction AAction, const QByteArray& AParams);
     void RunWrite();
     void VerifyWrite();
+    // diff: the file sides are read first; the device, when named, is read last.
+    void BeginDiff();
+    void ReadDeviceForDiff();
     void Fail(int ACode, const QString& AMessage);
     void Finish(int ACode);
     QString FailureText() const;
@@ -76,6 +80,7 @@ private:
     TPictureEncoder FEncodePicture;
     TScrambleKey FPreviousKey;
     QByteArray FSentImage;
+    std::array<TDiffSide, 2> FDiffSides;
     QString FLastStatus;
     bool FDone = false;
     int FExit = exOk;

@@ -107,6 +107,7 @@ public:
     void MarkDeviceBaseline(const TDeviceState& AState);
     const TTableValues& BaselineTable(TTableId AId) const { return FBaselineTables[AId]; }
     const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
+    const TSettings& BaselineSettings() const { return FBaselineSettings; }
     bool CellChangedSinceBaseline(TTableId AId, int ACol, int ARow) const;
     bool PointChangedSinceBaseline(TCurveKind AKind, int AIndex) const;
     // Some table, curve or setting differs from the baseline (edited, opened from a file or

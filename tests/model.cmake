@@ -9,3 +9,4 @@ tarvel_add_test(test_oscillogram LINE_FREE SOURCES test_oscillogram.cpp LIBS tar
 tarvel_add_test(test_model_interpolation LINE_FREE SOURCES test_model_interpolation.cpp LIBS tarvel_model)
 tarvel_add_test(test_table_edits LINE_FREE SOURCES test_table_edits.cpp LIBS tarvel_model)
 tarvel_add_test(test_stat_model LINE_FREE SOURCES test_stat_model.cpp LIBS tarvel_model)
+tarvel_add_test(test_config_diff LINE_FREE SOURCES test_config_diff.cpp LIBS tarvel_model)

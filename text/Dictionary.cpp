@@ -378,6 +378,120 @@ const char* const kTexts[][3] = {
     {"минус", "minus", "minus"},
     // 148: dtWirePlus
     {"плюс", "plus", "plus"},
+    // 149: dtDiffSetting
+    {"%1: %2 → %3", "%1: %2 → %3", "%1: %2 → %3"},
+    // 150: dtDiffPasswordChanged
+    {"%1: изменён", "%1: changed", "%1: changed"},
+    // 151: dtDiffCell
+    {"таблица (%1, %2): %3 → %4", "table (%1, %2): %3 → %4", "table (%1, %2): %3 → %4"},
+    // 152: dtDiffTableFolded
+    {"таблица: %1, больше всего %2 % в (%3, %4)", "table: %1, largest %2 % at (%3, %4)", "table: %1, largest %2 % at (%3, %4)"},
+    // 153: dtDiffTableMarksOnly
+    {"таблица: %1 (заданы или сняты)", "table: %1 (set or unset)", "table: %1 (set or unset)"},
+    // 154: dtDiffPoint
+    {"%1, точка %2: %3 → %4", "%1, point %2: %3 → %4", "%1, point %2: %3 → %4"},
+    // 155: dtDiffProgram
+    {"Программа: %1 → %2", "Program: %1 → %2", "Program: %1 → %2"},
+    // 156: dtDiffMore
+    {"… и ещё %1", "… and %1 more", "… and %1 more"},
+    // 157: dtCells1
+    {"%1 ячейка", "%1 cell", "%1 cell"},
+    // 158: dtCells2
+    {"%1 ячейки", "%1 cells", "%1 cells"},
+    // 159: dtCells5
+    {"%1 ячеек", "%1 cells", "%1 cells"},
+    // 160: dtSettings1
+    {"%1 установка", "%1 setting", "%1 setting"},
+    // 161: dtSettings2
+    {"%1 установки", "%1 settings", "%1 settings"},
+    // 162: dtSettings5
+    {"%1 установок", "%1 settings", "%1 settings"},
+    // 163: dtPoints1
+    {"%1 точка", "%1 point", "%1 point"},
+    // 164: dtPoints2
+    {"%1 точки", "%1 points", "%1 points"},
+    // 165: dtPoints5
+    {"%1 точек", "%1 points", "%1 points"},
+    // 166: dtSyncSame
+    {"совпадает с устройством", "same as the device", "same as the device"},
+    // 167: dtSyncChanged
+    {"изменено: %1", "changed: %1", "changed: %1"},
+    // 168: dtSyncUnknown
+    {"устройство ещё не прочитано", "the device has not been read yet", "the device has not been read yet"},
+    // 169: dtWriteChanges
+    {"Запись изменит в устройстве:", "The write changes in the device:", "The write changes in the device:"},
+    // 170: dtWriteNoChanges
+    {"Запись ничего не изменит: устройство содержит то же самое.", "The write changes nothing: the device holds the same.", "The write changes nothing: the device holds the same."},
+    // 171: dtWriteDeviceUnknown
+    {"Текущая конфигурация устройства неизвестна: в этом сеансе она ещё не прочитана.", "The device's current configuration is unknown: it has not been read in this session.", "The device's current configuration is unknown: it has not been read in this session."},
+    // 172: dtDetails
+    {"Подробно", "Details", "Details"},
+    // 173: dtGuardCaption
+    {"Несохранённые изменения", "Unsaved changes", "Unsaved changes"},
+    // 174: dtGuardLost
+    {"«%1» заменит изменения, которые не записаны в устройство и не сохранены в файл:\n\r%2", "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2", "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2"},
+    // 175: dtGuardProjectPart
+    {"проект: %1", "project: %1", "project: %1"},
+    // 176: dtGuardDraftPart
+    {"черновик: %1", "draft: %1", "draft: %1"},
+    // 177: dtGuardSaveProject
+    {"Сохранить проект?", "Save the project?", "Save the project?"},
+    // 178: dtGuardSaveTable
+    {"Сохранить таблицу?", "Save the table?", "Save the table?"},
+    // 179: dtGuardSaveBoth
+    {"Сохранить проект и таблицу?", "Save the project and the table?", "Save the project and the table?"},
+    // 180: dtGuardClosing
+    {"Закрытие программы", "Closing the program", "Closing the program"},
+    // 181: dtCancel
+    {"Отмена", "Cancel", "Cancel"},
+    // 182: dtVerifyPreference
+    {"Проверять запись чтением", "Verify a write by reading back", "Verify a write by reading back"},
+    // 183: dtVerifySame
+    {"Проверка: устройство содержит записанную конфигурацию", "Verified: the device holds the configuration written", "Verified: the device holds the configuration written"},
+    // 184: dtVerifyOther
+    {"Проверка не пройдена: устройство содержит не то, что записано:\n\r%1", "Verification failed: the device holds something else than was written:\n\r%1", "Verification failed: the device holds something else than was written:\n\r%1"},
+    // 185: dtVerifyNotRead
+    {"Проверка не выполнена: конфигурацию не удалось прочитать из устройства", "Not verified: the configuration could not be read from the device", "Not verified: the configuration could not be read from the device"},
+    // 186: dtHistoryTitle
+    {"История сообщений", "Message history", "Message history"},
+    // 187: dtHistoryCopy
+    {"Копировать всё", "Copy all", "Copy all"},
+    // 188: dtHistoryInfo
+    {"сообщение", "message", "message"},
+    // 189: dtHistoryWarning
+    {"предупреждение", "warning", "warning"},
+    // 190: dtHistoryError
+    {"ошибка", "error", "error"},
+    // 191: dtCompareProject
+    {"Сравнить с проектом…", "Compare with a project…", "Compare with a project…"},
+    // 192: dtCompareTable
+    {"Сравнить черновик с таблицей…", "Compare the draft with a table…", "Compare the draft with a table…"},
+    // 193: dtCompareEnd
+    {"Закончить сравнение", "End the comparison", "End the comparison"},
+    // 194: dtCompareShown
+    {"Сравнение с %1: %2", "Comparison with %1: %2", "Comparison with %1: %2"},
+    // 195: dtCompareEqual
+    {"Сравнение с %1: отличий нет", "Comparison with %1: no differences", "Comparison with %1: no differences"},
+    // 196: dtCompareFileValue
+    {"в файле: %1", "in the file: %1", "in the file: %1"},
+    // 197: dtCompareNoDevice
+    {"Сравнение не с чем: устройство ещё не прочитано", "Nothing to compare with: the device has not been read yet", "Nothing to compare with: the device has not been read yet"},
+    // 198: dtMenuProject
+    {"&Проект", "&Project", "&Project"},
+    // 199: dtRecentProjects
+    {"Недавние проекты", "Recent projects", "Recent projects"},
+    // 200: dtOpenFolder
+    {"Открыть папку", "Open folder", "Open folder"},
+    // 201: dtFolderProjects
+    {"Проекты", "Projects", "Projects"},
+    // 202: dtFolderStat
+    {"Статистика", "Statistics", "Statistics"},
+    // 203: dtFolderPictures
+    {"Снимки", "Snapshots", "Snapshots"},
+    // 204: dtFolderNotOpened
+    {"Папку %1 открыть не удалось", "The folder %1 could not be opened", "The folder %1 could not be opened"},
+    // 205: dtRecentGone
+    {"Файла %1 больше нет", "The file %1 no longer exists", "The file %1 no longer exists"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

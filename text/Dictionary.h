@@ -162,6 +162,69 @@ enum TTextId : int {
     dtWireOpen,
     dtWireMinus,
     dtWirePlus,
+    // Comparisons of configurations and tables.
+    dtDiffSetting,          // %1 name, %2 before, %3 after
+    dtDiffPasswordChanged,  // %1 name
+    dtDiffCell,             // %1 row, %2 column, %3 before, %4 after
+    dtDiffTableFolded,      // %1 count of cells, %2 largest change, %3 row, %4 column
+    dtDiffTableMarksOnly,   // %1 count of cells
+    dtDiffPoint,            // %1 curve, %2 point, %3 before, %4 after
+    dtDiffProgram,          // %1 before, %2 after
+    dtDiffMore,             // %1 count of lines left out
+    dtCells1,
+    dtCells2,
+    dtCells5,
+    dtSettings1,
+    dtSettings2,
+    dtSettings5,
+    dtPoints1,
+    dtPoints2,
+    dtPoints5,
+    dtSyncSame,
+    dtSyncChanged,          // %1 counts
+    dtSyncUnknown,
+    dtWriteChanges,
+    dtWriteNoChanges,
+    dtWriteDeviceUnknown,
+    dtDetails,
+    // Questions before work is replaced.
+    dtGuardCaption,
+    dtGuardLost,            // %1 command, %2 what would be lost
+    dtGuardProjectPart,     // %1 counts
+    dtGuardDraftPart,       // %1 counts
+    dtGuardSaveProject,
+    dtGuardSaveTable,
+    dtGuardSaveBoth,
+    dtGuardClosing,
+    dtCancel,
+    // Reading back after a write.
+    dtVerifyPreference,
+    dtVerifySame,
+    dtVerifyOther,          // %1 differences
+    dtVerifyNotRead,
+    // Message history.
+    dtHistoryTitle,
+    dtHistoryCopy,
+    dtHistoryInfo,
+    dtHistoryWarning,
+    dtHistoryError,
+    // Comparison with a file.
+    dtCompareProject,
+    dtCompareTable,
+    dtCompareEnd,
+    dtCompareShown,         // %1 file, %2 counts
+    dtCompareEqual,         // %1 file
+    dtCompareFileValue,     // %1 value in the file
+    dtCompareNoDevice,
+    // Menus.
+    dtMenuProject,
+    dtRecentProjects,
+    dtOpenFolder,
+    dtFolderProjects,
+    dtFolderStat,
+    dtFolderPictures,
+    dtFolderNotOpened,      // %1 folder
+    dtRecentGone,           // %1 file
     dtCount
 };
 
