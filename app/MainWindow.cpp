@@ -12,6 +12,7 @@
 #include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "Oscillograf.h"
+#include "PasswordOffer.h"
 #include "Preferences.h"
 #include "ProgramPage.h"
 #include "SchemaPage.h"
@@ -115,7 +116,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateMonitorBars();
     CreateStatPage();
     // The last two pages, in the tab order of the window.
-    tsUpdateProg = new TProgramPage(*this);
+    tsUpdateProg = new TProgramPage(MakeWindowProgramHost(*this));
     pcPages->addTab(tsUpdateProg, tr("Замена программы"));
     tsSchema = new TSchemaPage;
     pcPages->addTab(tsSchema, tr("Схема"));
@@ -426,7 +427,9 @@ void TfmMain::ShowBarsOfPage(int AIndex) {
 }
 
 void TfmMain::ApplyChartKind(int AKind) {
-    const TKindPages pages = ::KindPages(AKind, pcPages->currentWidget() == tsSettings);
+    // A read while the settings or the program replacement are shown keeps them in sight.
+    const QWidget* shown = pcPages->currentWidget();
+    const TKindPages pages = ::KindPages(AKind, shown == tsSettings || shown == tsUpdateProg);
     if (!pages.Valid)
         return;
     FKindActions[size_t(AKind)]->setChecked(true);
@@ -447,6 +450,7 @@ void TfmMain::ConnectConfiguration() {
     scenario.SetPassword(PasswordBytes(config->Settings()));
     connect(config, &TConfiguration::PasswordChanged, this,
             [this](const QByteArray& password) { FConnection->Scenario().SetPassword(password); });
+    new TPasswordOffer(*FUi, *FConnection, config->ConfigDataSource(), this);
     connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
     connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
     FConnection->SetConfigImageBuilder([this](uint8_t* buffer) {
@@ -869,7 +873,13 @@ void TfmMain::CreateStatusBar() {
 void TfmMain::ConnectConnection() {
     TDeviceConnection* c = FConnection.get();
     connect(c, &TDeviceConnection::StatusMessage, this, &TfmMain::StatusMessage);
-    connect(c, &TDeviceConnection::StatusChanged, this, &TfmMain::RefreshStatusColour);
+    connect(c, &TDeviceConnection::StatusChanged, this, [this] {
+        RefreshStatusColour();
+        // While no device answers, the values shown are old and the port is looked for again.
+        FLiveParams->SetStale(!FConnection->IsFoundDevice());
+        if (!FConnection->IsFoundDevice() && mnuAutoDetect->isChecked())
+            FPortPanel->setText(QStringLiteral("????"));
+    });
     connect(c, &TDeviceConnection::PortListChanged, this, &TfmMain::FillPortCombo);
     connect(c, &TDeviceConnection::PortFound, this, [this](const QString& port) {
         FPortPanel->setText(port);
@@ -1165,6 +1175,11 @@ void TfmMain::ConnectMonitors() {
         if (action == aReadError && result == frOk)
             frJournal1->ShowJournal(
                 QByteArray(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kJournalAreaSize));
+        // The page shows what the device holds after a clear; its outcome stays in sight.
+        if (action == aClearError)
+            ShowOutcome(result == frOk ? Dict(dtJournalCleared) : FLastExchangeStatus);
+        if (action == aClearError && result == frOk)
+            QMetaObject::invokeMethod(this, &TfmMain::ReadJournalCommand, Qt::QueuedConnection);
     });
 }
 
@@ -1191,7 +1206,11 @@ void TfmMain::ReadJournalCommand() {
 void TfmMain::ClearJournalCommand() {
     if (!FConnection->IsFoundDevice())
         return ShowOutcome(Dict(dtNoLink));
-    FConnection->ClearErrorJournal();
+    if (FUi->ConfirmIrreversible(
+            this, tr("Очистить коды ошибок"),
+            tr("Стереть журнал ошибок устройства? Его записи будут удалены без возврата."),
+            QMessageBox::Warning))
+        FConnection->ClearErrorJournal();
 }
 
 void TfmMain::ShowJournalPage() {

@@ -1,8 +1,9 @@
 #include "ProgramPage.h"
 
 #include "ConfigFiles.h"
+#include "Configuration.h"
+#include "DeviceConnection.h"
 #include "Dictionary.h"
-#include "MainWindow.h"
 #include "ProgramFile.h"
 #include "Trans.h"
 #include "UiServices.h"
@@ -26,7 +27,8 @@ QString BackupFileName(const QDateTime& ANow) {
 }
 } // namespace
 
-TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent), FWindow(AWindow) {
+TProgramPage::TProgramPage(std::unique_ptr<TProgramPageHost> AHost, QWidget* AParent)
+    : QWidget(AParent), FHost(std::move(AHost)) {
     setObjectName("tsUpdateProg");
     beFileName = new QLineEdit(this);
     beFileName->setObjectName("beFileName");
@@ -57,19 +59,18 @@ TProgramPage::TProgramPage(TfmMain& AWindow, QWidget* AParent) : QWidget(AParent
                         .arg(FFlashedPort)
                         .arg((FRestoreTimer.interval() + 999) / 1000));
     });
-    connect(&FWindow.Connection(), &TDeviceConnection::CurrentParamsRead, this,
-            &TProgramPage::DeviceAnswered);
-    connect(
-        &FWindow.Connection(), &TDeviceConnection::Finished, this,
-        [this](TMyAction AAction, TFinishResult AResult) {
-            // A read runs as a chain: settings, labels, program name.
-            const bool ReadChain = AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
-            if (FAwaitingBackupRead && ReadChain && (AResult != frOk || AAction == aProgName))
-                BackupReadFinished(AResult == frOk);
-        },
-        Qt::QueuedConnection);
+    TDeviceConnection& Connection = FHost->Connection();
+    connect(&Connection, &TDeviceConnection::CurrentParamsRead, this, &TProgramPage::DeviceAnswered);
+    connect(&Connection, &TDeviceConnection::StatusMessage, this, [this](const QString& AText) {
+        if (FAwaitingBackupRead)
+            FBackupStatus = AText;
+    });
+    connect(&Connection, &TDeviceConnection::Finished, this, &TProgramPage::FollowBackupRead,
+            Qt::QueuedConnection);
     RetranslateUi();
 }
+
+TProgramPage::~TProgramPage() = default;
 
 void TProgramPage::changeEvent(QEvent* AEvent) {
     if (AEvent->type() == QEvent::LanguageChange)
@@ -84,9 +85,9 @@ void TProgramPage::RetranslateUi() {
 }
 
 void TProgramPage::BrowseCommand() {
-    const QString Path = FWindow.Ui().OpenFileName(this, tr("Открыть программу"),
-                                                   FFileName.isEmpty() ? QDir::homePath() : FFileName,
-                                                   QString::fromLatin1(kProgramFilter));
+    const QString Path = FHost->Ui().OpenFileName(this, tr("Открыть программу"),
+                                                  FFileName.isEmpty() ? QDir::homePath() : FFileName,
+                                                  QString::fromLatin1(kProgramFilter));
     if (Path.isEmpty())
         return;
     beFileName->setText(Path);
@@ -97,14 +98,14 @@ bool TProgramPage::LoadProgramFile(const QString& APath) {
     QByteArray Data;
     QString Reason;
     if (!ReadProgramFile(APath, &Data, &Reason)) {
-        FWindow.Ui().Critical(this, Dict(dtError),
-                              Dict(dtProgramFileBad).arg(QDir::toNativeSeparators(APath), Reason));
+        FHost->Ui().Critical(this, Dict(dtError),
+                             Dict(dtProgramFileBad).arg(QDir::toNativeSeparators(APath), Reason));
         return false;
     }
     FProgram = Data;
     FFileName = APath;
     SetProgFileSize(int(Data.size()));
-    FWindow.ShowOutcome(
+    FHost->ShowOutcome(
         QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
     return true;
 }
@@ -117,8 +118,8 @@ void TProgramPage::SetProgFileSize(int ASize) {
 }
 
 void TProgramPage::WriteProgramCommand() {
-    if (!FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), DictShown(dtWriteProgramQuestion),
-                              QMessageBox::Question))
+    if (!FHost->Ui().ConfirmIrreversible(this, Dict(dtWriteConfirmCaption), DictShown(dtWriteProgramQuestion),
+                                         QMessageBox::Question))
         return;
     // The file's current content is what goes to the device; if it cannot be read now the
     // command stops rather than sending an older copy.
@@ -129,24 +130,26 @@ void TProgramPage::WriteProgramCommand() {
 
 void TProgramPage::OfferBackupThenTransfer() {
     FBackupPath.clear();
+    FBackupPort.clear();
+    FAwaitingBackupRead = false;
     // A new replacement supersedes the offer left by an earlier one.
     FAwaitingRestore = false;
     FRestoreTimer.stop();
-    TDeviceConnection& Connection = FWindow.Connection();
-    const bool Edited = FWindow.Configuration().ChangedSinceBaseline();
-    if (Connection.IsFoundDevice() &&
-        FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(Edited),
-                             Edited ? QMessageBox::Warning : QMessageBox::Question)) {
-        // The device may have gone while the question was open: then there is nothing to read.
-        if (!Connection.IsFoundDevice()) {
-            BackupReadFinished(false);
-            return;
-        }
-        FAwaitingBackupRead = true;
-        Connection.StartReadSettings();
-        return;
-    }
-    RunTransfer();
+    TDeviceConnection& Connection = FHost->Connection();
+    const bool Edited = FHost->Configuration().ChangedSinceBaseline();
+    if (!Connection.IsFoundDevice())
+        return RunTransfer(QString());
+    if (!FHost->Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(Edited),
+                             Edited ? QMessageBox::Warning : QMessageBox::Question))
+        return RunTransfer(Connection.Port().PortName());
+    // The device may have gone while the question was open: then there is nothing to read.
+    if (!Connection.IsFoundDevice())
+        return CancelReplacement(tr("устройство не отвечает, конфигурация не прочитана"));
+    // The program goes where the backup comes from.
+    FBackupPort = Connection.Port().PortName();
+    FBackupStatus.clear();
+    FAwaitingBackupRead = true;
+    Connection.StartReadSettings();
 }
 
 QString TProgramPage::BackupQuestion(bool AEdited) const {
@@ -162,68 +165,123 @@ QString TProgramPage::BackupQuestion(bool AEdited) const {
     return Text;
 }
 
-void TProgramPage::BackupReadFinished(bool AOk) {
+// The read runs as a chain (settings, labels, program name) and may wait behind a poll. Any
+// other end than the whole chain read cancels the replacement: a refused password, a failed
+// poll that drops the queued read, another command that took its place.
+void TProgramPage::FollowBackupRead(TMyAction AAction, TFinishResult AResult) {
+    if (!FAwaitingBackupRead)
+        return;
+    if (AResult != frOk) {
+        const QString Status = FBackupStatus.isEmpty() ? Dict(dtNoAnswer) : FBackupStatus;
+        return CancelReplacement(tr("конфигурация не прочитана (%1)").arg(Status));
+    }
+    if (AAction == aProgName) {
+        FAwaitingBackupRead = false;
+        return BackupRead();
+    }
+    const bool StepOrPoll = AAction == aRead || AAction == aReadGetLabels || AAction == aReadCurrentParam;
+    if (!StepOrPoll)
+        CancelReplacement(tr("чтение конфигурации прервано другой командой"));
+}
+
+void TProgramPage::CancelReplacement(const QString& AReason) {
     FAwaitingBackupRead = false;
-    QString Question = DictShown(dtBackupReadFailed);
-    if (AOk) {
-        const QString Proposed =
-            QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
-        const QString Path =
-            FWindow.Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
-                                      QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
-        if (Path.isEmpty()) {
-            Question = tr("Конфигурация прочитана из устройства, но не сохранена: сохранение в файл "
-                          "отменено. Она осталась в окне, и её можно сохранить командой «Сохранить "
-                          "проект».\nЗаменить программу без сохранённой копии конфигурации?");
+    FBackupPort.clear();
+    const QString Text = tr("Программа не заменена: %1").arg(AReason);
+    FHost->ShowOutcome(Text);
+    FHost->Ui().Information(this, Dict(dtInformation), Text);
+}
+
+void TProgramPage::BackupRead() {
+    QString Question;
+    const QString Proposed =
+        QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
+    const QString Path = FHost->Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
+                                                  QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
+    if (Path.isEmpty()) {
+        Question = tr("Конфигурация прочитана из устройства, но не сохранена: сохранение в файл "
+                      "отменено. Она осталась в окне, и её можно сохранить командой «Сохранить "
+                      "проект».\nЗаменить программу без сохранённой копии конфигурации?");
+    } else {
+        const TModelResult Result = SaveProjectFile(FHost->Configuration(), Path);
+        if (Result.Ok()) {
+            FBackupPath = Path;
         } else {
-            const TModelResult Result = SaveProjectFile(FWindow.Configuration(), Path);
-            if (Result.Ok()) {
-                FBackupPath = Path;
-            } else {
-                FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
-                Question = tr("Конфигурация прочитана из устройства, но в файл %1 не сохранена. Она "
-                              "осталась в окне, и её можно сохранить командой «Сохранить проект».\n"
-                              "Заменить программу без сохранённой копии конфигурации?")
-                               .arg(QDir::toNativeSeparators(Path));
-            }
+            FHost->Ui().Critical(this, Dict(dtError), Result.Text());
+            Question = tr("Конфигурация прочитана из устройства, но в файл %1 не сохранена. Она "
+                          "осталась в окне, и её можно сохранить командой «Сохранить проект».\n"
+                          "Заменить программу без сохранённой копии конфигурации?")
+                           .arg(QDir::toNativeSeparators(Path));
         }
     }
     if (FBackupPath.isEmpty() &&
-        !FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption), Question, QMessageBox::Warning)) {
-        FWindow.ShowOutcome(tr("Программа не заменена: нет сохранённой копии конфигурации"));
+        !FHost->Ui().Confirm(this, Dict(dtWriteConfirmCaption), Question, QMessageBox::Warning)) {
+        FHost->ShowOutcome(tr("Программа не заменена: нет сохранённой копии конфигурации"));
         return;
     }
-    RunTransfer();
+    RunTransfer(FBackupPort);
 }
 
-void TProgramPage::RunTransfer() {
-    TDeviceConnection& Connection = FWindow.Connection();
-    FWindow.HidePageBars();
+QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage) {
+    QString Reason;
+    switch (AEnd) {
+    case TTransferEnd::Ok:
+        return Dict(dtProgramWritten);
+    case TTransferEnd::NoAnswer:
+    case TTransferEnd::NoCrcAnswer:
+        Reason = AMessage;
+        break;
+    case TTransferEnd::PortLost:
+        Reason = AMessage.isEmpty() ? tr("связь с устройством потеряна")
+                                    : tr("связь с устройством потеряна (%1)").arg(AMessage);
+        break;
+    case TTransferEnd::Aborted:
+        Reason = Dict(dtProgrammingBroken);
+        break;
+    case TTransferEnd::Closed:
+        Reason = tr("окно обмена закрыто");
+        break;
+    }
+    return tr("Программа не записана: %1. Запустите запись снова; устройство, оставшееся в загрузчике, "
+              "найдёт поиск загрузчика.")
+        .arg(Reason);
+}
+
+// APort: the found device's port, where the loader request goes alone. Without one the loader
+// is looked for as the device is (every port of the search, or the chosen one): a device that
+// sits in its loader answers nothing else.
+void TProgramPage::RunTransfer(const QString& APort) {
+    TDeviceConnection& Connection = FHost->Connection();
+    FHost->HidePageBars();
     Connection.ReleaseForProgramWrite();
 
     TTransferOptions Options;
-    Options.Ports = FWindow.AutoDetectAction()->isChecked() ? Connection.SearchPortList()
-                                                            : QStringList{Connection.Port().PortName()};
-    Options.Log = FWindow.DebugLog() ? &Connection.Scenario().Log() : nullptr;
+    Options.Ports = !APort.isEmpty()          ? QStringList{APort}
+                    : Connection.AutoDetect() ? Connection.SearchPortList()
+                                              : QStringList{Connection.Port().PortName()};
+    Options.Log = Connection.Scenario().Debug() ? &Connection.Scenario().Log() : nullptr;
     TfrmTrans Window(
         FProgram, Options,
-        [this](const QString& AText) { FWindow.Ui().Information(this, Dict(dtInformation), AText); },
-        &FWindow);
-    connect(&Window.Transfer(), &TProgramTransfer::MainStatus, &FWindow, &TfmMain::StatusMessage);
-    connect(&Window.Transfer(), &TProgramTransfer::PortAnswered, &FWindow,
-            [this](const QString& APort) { FWindow.PortPanel()->setText(APort); });
+        [this](const QString& AText) { FHost->Ui().Information(window(), Dict(dtInformation), AText); },
+        window());
+    connect(&Window.Transfer(), &TProgramTransfer::MainStatus, this,
+            [this](const QString& AText) { FHost->StatusMessage(AText); });
+    connect(&Window.Transfer(), &TProgramTransfer::PortAnswered, this,
+            [this](const QString& APort) { FHost->ShowPort(APort); });
     // The same refusal as the port search's, shown once for both (the connection delivers it
     // queued).
     connect(
         &Window.Transfer(), &TProgramTransfer::PortProblem, &Connection,
         [&Connection](const QString& AText) { Connection.ReportOpenProblem(TPortError::Permission, AText); });
     if (Window.Start() && Window.Transfer().Transmission())
-        FWindow.Ui().RunDialog(&Window);
+        FHost->Ui().RunDialog(&Window);
     const bool Ok = Window.Ended() && Window.End() == TTransferEnd::Ok;
     Connection.ResumeAfterProgramWrite();
     // The name read earlier belongs to the program just replaced; the next read shows the new one.
     if (Ok)
-        FWindow.Configuration().SetProgramName(QString());
+        FHost->Configuration().SetProgramName(QString());
+    FHost->ShowOutcome(
+        TransferOutcome(Window.Ended() ? Window.End() : TTransferEnd::Closed, Window.Message()));
     FAwaitingRestore = Ok && !FBackupPath.isEmpty();
     if (FAwaitingRestore) {
         FFlashedPort = Window.Transfer().AnsweredPort();
@@ -237,7 +295,7 @@ void TProgramPage::RunTransfer() {
 void TProgramPage::DeviceAnswered() {
     if (!FAwaitingRestore)
         return;
-    const QString Port = FWindow.Connection().Port().PortName();
+    const QString Port = FHost->Connection().Port().PortName();
     QMetaObject::invokeMethod(
         this, [this, Port] { OfferRestore(Port); }, Qt::QueuedConnection);
 }
@@ -245,26 +303,37 @@ void TProgramPage::DeviceAnswered() {
 void TProgramPage::OfferRestore(const QString& APort) {
     if (!FAwaitingRestore)
         return;
-    if (APort != FFlashedPort) {
+    // Only the device the backup was read from, on the port it was flashed on, gets it back.
+    if (APort != FFlashedPort || APort != FBackupPort) {
         DropRestore(tr("ответило устройство на другом порту (%1)").arg(APort));
         return;
     }
     FAwaitingRestore = false;
     FRestoreTimer.stop();
-    if (!FWindow.Ui().Confirm(this, Dict(dtWriteConfirmCaption),
-                              DictShown(dtRestoreAfterProgram).arg(QDir::toNativeSeparators(FBackupPath)),
-                              QMessageBox::Question))
+    if (!FHost->Ui().Confirm(
+            this, Dict(dtWriteConfirmCaption),
+            DictShown(dtRestoreAfterProgram).arg(APort, QDir::toNativeSeparators(FBackupPath)),
+            QMessageBox::Question))
         return;
+    WriteBackup();
+}
+
+// The device's part of the window (settings, loadable table, curves) comes from the backup;
+// the draft is the installer's and not the device's, so it stays as it is.
+void TProgramPage::WriteBackup() {
+    TConfiguration& Config = FHost->Configuration();
+    const TTableValues Draft = Config.Draft().TableValues();
     TModelResult Result;
     // Undoable like opening any project over the window's tables.
-    FWindow.Configuration().RecordAsOneStep(tr("Возврат сохранённой конфигурации"), [&] {
-        Result = OpenProjectFile(FWindow.Configuration(), FBackupPath);
+    Config.RecordAsOneStep(tr("Возврат сохранённой конфигурации"), [&] {
+        Result = OpenProjectFile(Config, FBackupPath);
+        Config.Draft().SetTableValues(Draft);
     });
     if (!Result.Ok()) {
-        FWindow.Ui().Critical(this, Dict(dtError), Result.Text());
+        FHost->Ui().Critical(this, Dict(dtError), Result.Text());
         return;
     }
-    FWindow.Connection().StartWriteSettings();
+    FHost->Connection().StartWriteSettings();
 }
 
 void TProgramPage::DropRestore(const QString& AReason) {
@@ -272,6 +341,6 @@ void TProgramPage::DropRestore(const QString& AReason) {
         return;
     FAwaitingRestore = false;
     FRestoreTimer.stop();
-    FWindow.ShowOutcome(tr("Конфигурация не записана обратно: %1. Она сохранена в %2.")
-                            .arg(AReason, QDir::toNativeSeparators(FBackupPath)));
+    FHost->ShowOutcome(tr("Конфигурация не записана обратно: %1. Она сохранена в %2.")
+                           .arg(AReason, QDir::toNativeSeparators(FBackupPath)));
 }

@@ -2,20 +2,44 @@
 // offer to keep the device's configuration in a project file across the replacement.
 #pragma once
 
+#include "Actions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TfmMain;
+class TConfiguration;
+class TDeviceConnection;
+class TUiServices;
+enum class TTransferEnd;
+
+// What the page needs of the window it sits in; tests give it one of their own.
+class TProgramPageHost {
+public:
+    virtual ~TProgramPageHost() = default;
+    virtual TUiServices& Ui() = 0;
+    virtual TDeviceConnection& Connection() = 0;
+    virtual TConfiguration& Configuration() = 0;
+    // The outcome of a command, kept in sight like the other commands' outcomes.
+    virtual void ShowOutcome(const QString& AText) = 0;
+    // The window's status line: the transfer's own progress texts.
+    virtual void StatusMessage(const QString& AText) = 0;
+    // Only the bars that have a use while the program is replaced stay.
+    virtual void HidePageBars() = 0;
+    // The port the loader answered on, where the window shows the device's port.
+    virtual void ShowPort(const QString& APort) = 0;
+};
 
 class TProgramPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TProgramPage(TfmMain& AWindow, QWidget* AParent = nullptr);
+    explicit TProgramPage(std::unique_ptr<TProgramPageHost> AHost, QWidget* AParent = nullptr);
+    ~TProgramPage() override;
 
     // Reads the program file into the page's own buffer; a file that is not a regular file
     // of 1..65535 bytes or cannot be read is reported and changes nothing.
@@ -26,14 +50,21 @@ public:
     QPushButton* WriteButton() const { return btWriteProgramm; }
     // A project file that holds the configuration read before the last replacement.
     QString BackupPath() const { return FBackupPath; }
+    // The port the backup was read from: the only one offered the configuration back.
+    QString BackupPort() const { return FBackupPort; }
     // How long after a replacement the device on the flashed port is offered its configuration
     // back; a device that comes back later, or one on another port, is not.
     static constexpr int kRestoreWindowMs = 2 * 60 * 1000;
     void SetRestoreWindow(int AMs) { FRestoreTimer.setInterval(AMs); }
     bool AwaitingRestore() const { return FAwaitingRestore; }
+    // The configuration read that the replacement waits for is under way.
+    bool AwaitingBackupRead() const { return FAwaitingBackupRead; }
 
     void BrowseCommand();
     void WriteProgramCommand();
+
+    // The outcome line of a transfer that ended so.
+    static QString TransferOutcome(TTransferEnd AEnd, const QString& AMessage);
 
 Q_SIGNALS:
     // The transfer window closed (whatever the end); for tests.
@@ -48,23 +79,34 @@ private:
     void OfferBackupThenTransfer();
     // AEdited: the window holds data the backup read would replace.
     QString BackupQuestion(bool AEdited) const;
-    void BackupReadFinished(bool AOk);
-    void RunTransfer();
+    // Reached queued from the link's finish while the backup read is awaited.
+    void FollowBackupRead(TMyAction AAction, TFinishResult AResult);
+    void CancelReplacement(const QString& AReason);
+    void BackupRead();
+    void RunTransfer(const QString& APort);
     void DeviceAnswered();
     void OfferRestore(const QString& APort);
     void DropRestore(const QString& AReason);
+    void WriteBackup();
 
-    TfmMain& FWindow;
+    std::unique_ptr<TProgramPageHost> FHost;
     QLineEdit* beFileName = nullptr;
     QToolButton* FBrowse = nullptr;
     QPushButton* btWriteProgramm = nullptr;
     QByteArray FProgram;
     QString FFileName;
     QString FBackupPath;
+    QString FBackupPort;
     // The port the replaced program's device answered its loader on.
     QString FFlashedPort;
+    // The link's last status while the backup read runs: the reason it ended.
+    QString FBackupStatus;
     QTimer FRestoreTimer;
     int FProgFileSize = 0;
     bool FAwaitingBackupRead = false;
     bool FAwaitingRestore = false;
 };
+
+// The page's host in the main window.
+class TfmMain;
+std::unique_ptr<TProgramPageHost> MakeWindowProgramHost(TfmMain& AWindow);

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 void TWidgetUiServices::Information(QWidget* AParent, const QString& ACaption, const QString& AText) {
     QMessageBox::information(AParent, ACaption, AText);
@@ -13,12 +15,39 @@ void TWidgetUiServices::Critical(QWidget* AParent, const QString& ACaption, cons
     QMessageBox::critical(AParent, ACaption, AText);
 }
 
-bool TWidgetUiServices::Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
-                                QMessageBox::Icon AIcon) {
+namespace {
+bool AskYesNo(QWidget* AParent, const QString& ACaption, const QString& AText, QMessageBox::Icon AIcon,
+              QMessageBox::StandardButton ADefault) {
     QMessageBox box(AIcon, ACaption, AText, QMessageBox::Yes | QMessageBox::No, AParent);
     box.button(QMessageBox::Yes)->setText(Dict(dtYes));
     box.button(QMessageBox::No)->setText(Dict(dtNo));
+    box.setDefaultButton(ADefault);
     return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool TWidgetUiServices::Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                QMessageBox::Icon AIcon) {
+    return AskYesNo(AParent, ACaption, AText, AIcon, QMessageBox::Yes);
+}
+
+bool TWidgetUiServices::ConfirmIrreversible(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                            QMessageBox::Icon AIcon) {
+    return AskYesNo(AParent, ACaption, AText, AIcon, QMessageBox::No);
+}
+
+bool TWidgetUiServices::AskPassword(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                    int APasswordMax, QString* APassword) {
+    QInputDialog dialog(AParent);
+    dialog.setWindowTitle(ACaption);
+    dialog.setLabelText(AText);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setMaxLength(APasswordMax);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *APassword = dialog.textValue();
+    return true;
 }
 
 QString TWidgetUiServices::OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,

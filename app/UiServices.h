@@ -29,6 +29,23 @@ public:
                                  const QString& AFilter, const QString& ADefaultSuffix) = 0;
     // Runs a modal window to its end and returns its result.
     virtual int RunDialog(QDialog* ADialog);
+    // The Yes/No box before an irreversible change: No is the default, so that Enter changes
+    // nothing. Tests that only script the answer get Confirm.
+    virtual bool ConfirmIrreversible(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                     QMessageBox::Icon AIcon) {
+        return Confirm(AParent, ACaption, AText, AIcon);
+    }
+    // A small box with a password field (at most APasswordMax characters); false when it was
+    // cancelled. Without a box of its own the question is taken as cancelled.
+    virtual bool AskPassword(QWidget* AParent, const QString& ACaption, const QString& AText,
+                             int APasswordMax, QString* APassword) {
+        Q_UNUSED(AParent);
+        Q_UNUSED(ACaption);
+        Q_UNUSED(AText);
+        Q_UNUSED(APasswordMax);
+        Q_UNUSED(APassword);
+        return false;
+    }
 };
 
 // The real boxes and dialogs.
@@ -38,6 +55,10 @@ public:
     void Critical(QWidget* AParent, const QString& ACaption, const QString& AText) override;
     bool Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
                  QMessageBox::Icon AIcon) override;
+    bool ConfirmIrreversible(QWidget* AParent, const QString& ACaption, const QString& AText,
+                             QMessageBox::Icon AIcon) override;
+    bool AskPassword(QWidget* AParent, const QString& ACaption, const QString& AText, int APasswordMax,
+                     QString* APassword) override;
     QString OpenFileName(QWidget* AParent, const QString& ATitle, const QString& ADir,
                          const QString& AFilter) override;
     QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,

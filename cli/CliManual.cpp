@@ -47,12 +47,15 @@ TManualSection Commands() {
          E("journal read -o FILE | journal clear", "FILE gets the 1536 raw journal bytes."),
          E("settime", "Send the computer's local date and time."),
          E("flash FILE [--within S] [--backup FILE.bin] [--ports P1,P2,... [--each]]",
-           "Write a device program (1..65535 bytes) through the loader. --within S: seconds to wait "
-           "for the loader to answer. --backup FILE.bin: save the device's configuration as a project "
-           "file before its program is replaced. --ports: the ports to look for the loader on "
-           "(default all; not together with -p); --each: write the program to the device on every "
-           "one of them. One line per device on standard output: \"PORT ok\" or \"PORT failed: "
-           "reason\"."),
+           "Write a device program (1..65535 bytes) through the loader. Without -p or --each the "
+           "devices that answer on the ports (--ports, default all) are looked for first: one is "
+           "flashed, several refuse the command (exit 2) before anything is sent, none lets the loader "
+           "search take a device that sits in its loader. --within S: seconds to wait for the loader "
+           "to answer. --backup FILE.bin: save the configuration of the device to be flashed as a "
+           "project file first; with --each one file per port (FILE-PORT.bin), and a port whose "
+           "backup fails is not flashed. --each: write the program to the device on every listed "
+           "port. One line per port on standard output: \"PORT ok\" or \"PORT failed: reason\"; "
+           "exit 1 unless every one is ok."),
          E("table export FILE -o OUT.csv",
            "The draft of a table file (.val), or the loadable table of a project file (.bin), as CSV."),
          E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),

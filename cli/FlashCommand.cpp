@@ -1,14 +1,19 @@
 #include "FlashCommand.h"
 
 #include "CliRunner.h"
+#include "ComPing.h"
 #include "Dictionary.h"
 #include "ExchangeLog.h"
+#include "FileAccess.h"
 #include "PortList.h"
 #include "ProgramFile.h"
 #include "ProgramTransfer.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +34,10 @@ QString EndText(TTransferEnd AEnd, const QString& AMessage) {
     return QStringLiteral("failed: ") + Dict(dtProgrammingBroken);
 }
 
+QString NoLoaderText(int ASeconds) {
+    return QStringLiteral("failed: no loader answer within %1 s").arg(ASeconds);
+}
+
 // Runs the transfers side by side on this thread until every one that found its loader has
 // ended and the time for finding one is over.
 class TFlashRun {
@@ -41,12 +50,14 @@ public:
         }
     }
 
-    int Run(const QStringList& APorts) {
-        if (FOptions.Each)
+    // AEach: one transfer per port. AListed: the installer named the ports, and each of them
+    // gets its result line, also when its loader never answered.
+    int Run(const QStringList& APorts, bool AEach, bool AListed) {
+        if (AEach)
             for (const QString& Port : APorts)
-                Add({Port});
+                Add({Port}, AListed ? Port : QString());
         else
-            Add(APorts);
+            Add(APorts, AListed && APorts.size() == 1 ? APorts.first() : QString());
         QTimer Deadline;
         Deadline.setSingleShot(true);
         QObject::connect(&Deadline, &QTimer::timeout, [this] { SearchTimeIsOver(); });
@@ -54,11 +65,9 @@ public:
         for (auto& Entry : FTransfers)
             Entry->Transfer.Start();
         FLoop.exec();
-        if (FAnswered == 0) {
+        if (FAnswered == 0)
             FErr << Dict(dtNoAnswer) << Qt::endl;
-            return exDevice;
-        }
-        return FFailed == 0 ? exOk : exDevice;
+        return FAnswered > 0 && FFailed == 0 ? exOk : exDevice;
     }
 
 private:
@@ -71,7 +80,9 @@ private:
         TEntry(const QByteArray& AProgram, const TTransferOptions& AOptions) : Transfer(AProgram, AOptions) {}
     };
 
-    void Add(const QStringList& APorts) {
+    // AListed: the port as the installer listed it, when the transfer has one port of its own;
+    // that port is reported whether or not its loader answers.
+    void Add(const QStringList& APorts, const QString& AListed) {
         TTransferOptions Options;
         Options.Ports = APorts;
         Options.Log = FLog.get();
@@ -79,8 +90,10 @@ private:
             Options.ReplyTimeoutMs = FOptions.TimeoutSeconds * 1000;
         auto Entry = std::make_unique<TEntry>(FProgram, Options);
         TEntry* E = Entry.get();
+        E->Port = AListed;
         QObject::connect(&E->Transfer, &TProgramTransfer::PortAnswered, [this, E](const QString& APort) {
-            E->Port = APort;
+            if (E->Port.isEmpty())
+                E->Port = APort;
             E->Answered = true;
             ++FAnswered;
         });
@@ -99,6 +112,9 @@ private:
                                  FOut << E->Port << ' ' << EndText(AEnd, AMessage) << Qt::endl;
                                  if (AEnd != TTransferEnd::Ok)
                                      ++FFailed;
+                             } else if (!E->Port.isEmpty()) {
+                                 FOut << E->Port << ' ' << NoLoaderText(FOptions.WithinSeconds) << Qt::endl;
+                                 ++FFailed;
                              }
                              CheckDone();
                          });
@@ -132,6 +148,70 @@ private:
     int FFailed = 0;
 };
 
+// The ports among APorts whose device runs its program (answers the port search's probe)
+// within AWaitMs, in the order listed. Nothing but probes is sent.
+QStringList AnsweringPorts(const QStringList& APorts, int AWaitMs) {
+    std::vector<std::unique_ptr<TComPing>> Probers;
+    QStringList Answered;
+    for (const QString& Port : APorts) {
+        auto Prober = std::make_unique<TComPing>(Port);
+        TComPing* Raw = Prober.get();
+        Raw->SetOnPortAnswer([Raw, &Answered](const QString& AName) {
+            Raw->Terminate();
+            if (!Answered.contains(AName))
+                Answered << AName;
+        });
+        Probers.push_back(std::move(Prober));
+    }
+    // Every port answered or gone (missing, refused): nothing more to wait for.
+    QEventLoop Loop;
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+        if (std::all_of(Probers.begin(), Probers.end(), [](const auto& P) { return P->Finished(); }))
+            Loop.quit();
+    });
+    Check.start(TComPing::kProbeIntervalMs);
+    QTimer::singleShot(AWaitMs, &Loop, &QEventLoop::quit);
+    Loop.exec();
+    for (auto& Prober : Probers) {
+        Prober->Terminate();
+        Prober->Port().Close();
+    }
+    QStringList Ordered;
+    for (const QString& Port : APorts)
+        if (Answered.contains(Port))
+            Ordered << Port;
+    return Ordered;
+}
+
+// FILE with the port's name before its suffix: b.bin and /dev/ttyUSB0 give b-ttyUSB0.bin.
+QString BackupFileOfPort(const QString& AFile, const QString& APort) {
+    const QFileInfo File(AFile);
+    const QString Suffix = File.completeSuffix();
+    const QString Name =
+        File.baseName() + '-' + QFileInfo(APort).fileName() + (Suffix.isEmpty() ? QString() : '.' + Suffix);
+    return File.dir().filePath(Name);
+}
+
+// The configuration of the device on APort into AFile; the reason it failed, empty on success.
+// What the read prints on its way goes to AInfo.
+QString ReadBackup(const TCliOptions& AOptions, const QString& APort, const QString& AFile,
+                   QTextStream& AInfo) {
+    TCliOptions Read = AOptions;
+    Read.Command = TCliCommand::Read;
+    Read.Port = APort;
+    Read.FindPorts.clear();
+    Read.OutputFile = AFile;
+    QString Errors;
+    QTextStream Err(&Errors);
+    TCliRunner Runner(Read, AInfo, Err);
+    if (Runner.Run() == exOk)
+        return {};
+    Err.flush();
+    const QStringList Lines = Errors.split('\n', Qt::SkipEmptyParts);
+    return QStringLiteral("backup not read: %1").arg(Lines.isEmpty() ? Dict(dtNoAnswer) : Lines.last());
+}
+
 } // namespace
 
 int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, TPortScope AScope) {
@@ -149,23 +229,68 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, 
             return exUsage;
         }
     }
+    // An output that cannot take the backup stops the command before anything is sent.
     if (!AOptions.BackupFile.isEmpty()) {
-        TCliOptions Read = AOptions;
-        Read.Command = TCliCommand::Read;
-        Read.OutputFile = AOptions.BackupFile;
-        TCliRunner Runner(Read, AOut, AErr);
-        Runner.Connection().SetPortScope(AScope);
-        const int Code = Runner.Run();
-        if (Code != exOk)
-            return Code;
+        const QString Problem = OutputTargetProblem(AOptions.BackupFile);
+        if (!Problem.isEmpty()) {
+            AErr << QStringLiteral("--backup %1: %2").arg(AOptions.BackupFile, Problem) << Qt::endl;
+            return exUsage;
+        }
     }
-    const QStringList Ports = !AOptions.Port.isEmpty()        ? QStringList{AOptions.Port}
-                              : !AOptions.FindPorts.isEmpty() ? AOptions.FindPorts
-                                                              : SerialPortNames(AScope);
+    // Ports the installer named (-p, --ports) each get their result line; of all ports only
+    // those where something answered do.
+    const bool Listed = !AOptions.Port.isEmpty() || !AOptions.FindPorts.isEmpty();
+    QStringList Ports = !AOptions.Port.isEmpty()        ? QStringList{AOptions.Port}
+                        : !AOptions.FindPorts.isEmpty() ? AOptions.FindPorts
+                                                        : SerialPortNames(AScope);
     if (Ports.isEmpty()) {
         AErr << Dict(dtNoAnswer) << Qt::endl;
         return exDevice;
     }
+    const bool Each = AOptions.Each && AOptions.Port.isEmpty();
+    const bool Backup = !AOptions.BackupFile.isEmpty();
+    // Without a port named, the program goes to the one device that answers; the loader
+    // search of every port is only for a device that sits in its loader and cannot answer.
+    const int FindMs = AOptions.TimeoutSeconds * 1000;
+    bool Found = false;
+    if (AOptions.Port.isEmpty() && !Each) {
+        const QStringList Answering = AnsweringPorts(Ports, FindMs);
+        if (Answering.size() > 1) {
+            AErr << QStringLiteral("several devices answer: name one with -p, or use --each (%1)")
+                        .arg(Answering.join(QStringLiteral(", ")))
+                 << Qt::endl;
+            return exUsage;
+        }
+        Found = Answering.size() == 1;
+        if (Found)
+            Ports = Answering;
+    } else if (Each && Backup && !Listed) {
+        // Only a device that runs its program has a configuration to keep.
+        Ports = AnsweringPorts(Ports, FindMs);
+    }
+    // The backup comes from the device that is flashed; a port without one is not flashed.
+    int BackupFailed = 0;
+    if (Backup) {
+        if (!Each && Ports.size() > 1) {
+            AErr << QStringLiteral("backup not read: %1").arg(Dict(dtNoAnswer)) << Qt::endl;
+            return exDevice;
+        }
+        QStringList Backed;
+        for (const QString& Port : Ports) {
+            const QString File = Each ? BackupFileOfPort(AOptions.BackupFile, Port) : AOptions.BackupFile;
+            const QString Failure = ReadBackup(AOptions, Port, File, AErr);
+            if (Failure.isEmpty()) {
+                Backed << Port;
+                continue;
+            }
+            AOut << Port << QStringLiteral(" failed: ") << Failure << Qt::endl;
+            ++BackupFailed;
+        }
+        Ports = Backed;
+        if (Ports.isEmpty())
+            return exDevice;
+    }
     TFlashRun Run(Program, AOptions, AOut, AErr);
-    return Run.Run(Ports);
+    const int Code = Run.Run(Ports, Each, Listed || Found || Backup);
+    return BackupFailed > 0 ? exDevice : Code;
 }

@@ -35,6 +35,11 @@ TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOption
 
     connect(FTransfer.get(), &TProgramTransfer::StatusText, lbStatus, &QLabel::setText);
     connect(FTransfer.get(), &TProgramTransfer::Progress, pbProgress, &QProgressBar::setValue);
+    // The loader may have been looked for on several ports: the window names the one it uses.
+    connect(FTransfer.get(), &TProgramTransfer::PortAnswered, this, [this](const QString& APort) {
+        FPort = APort;
+        RetranslateUi();
+    });
     // Queued: the transfer ends inside the port's ready-read or its reply timer, and the
     // end may show a box.
     connect(FTransfer.get(), &TProgramTransfer::Finished, this, &TfrmTrans::TransferFinished,
@@ -45,7 +50,7 @@ TfrmTrans::TfrmTrans(const QByteArray& AProgram, const TTransferOptions& AOption
 TfrmTrans::~TfrmTrans() = default;
 
 void TfrmTrans::RetranslateUi() {
-    setWindowTitle(tr("Обмен"));
+    setWindowTitle(FPort.isEmpty() ? tr("Обмен") : tr("Обмен") + QStringLiteral(" — ") + FPort);
     bbStop->setText(tr("Прервать"));
 }
 
@@ -76,6 +81,7 @@ void TfrmTrans::TransferFinished(TTransferEnd AEnd, const QString& AMessage) {
         return;
     FEnded = true;
     FEnd = AEnd;
+    FMessage = AMessage;
     switch (AEnd) {
     case TTransferEnd::Ok:
         accept();
@@ -83,9 +89,11 @@ void TfrmTrans::TransferFinished(TTransferEnd AEnd, const QString& AMessage) {
     case TTransferEnd::NoAnswer:
     case TTransferEnd::NoCrcAnswer:
     case TTransferEnd::PortLost:
+        // The window stays on top of everything: it goes before the box, which would
+        // otherwise open behind it.
+        QDialog::reject();
         if (FInform && !AMessage.isEmpty())
             FInform(AMessage);
-        QDialog::reject();
         return;
     case TTransferEnd::Aborted:
     case TTransferEnd::Closed:

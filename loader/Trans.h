@@ -28,6 +28,8 @@ public:
     QPushButton* StopButton() const { return bbStop; }
     TTransferEnd End() const { return FEnd; }
     bool Ended() const { return FEnded; }
+    // Why the transfer failed, as told in the box (empty when nothing was told).
+    QString Message() const { return FMessage; }
 
     // Starts the transfer; false when it could not start (the window is not worth showing).
     bool Start();
@@ -51,4 +53,6 @@ private:
     QPushButton* bbStop = nullptr;
     TTransferEnd FEnd = TTransferEnd::Closed;
     bool FEnded = false;
+    QString FMessage;
+    QString FPort; // the port the loader answered on
 };

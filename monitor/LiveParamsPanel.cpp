@@ -41,6 +41,13 @@ TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
 
+    lbNoLink = new QLabel(tr("нет связи"), this);
+    lbNoLink->setObjectName("lbNoLink");
+    lbNoLink->setAlignment(Qt::AlignCenter);
+    lbNoLink->setStyleSheet(QStringLiteral("color: red"));
+    lbNoLink->hide();
+    layout->addWidget(lbNoLink);
+
     auto* main = new QGroupBox(tr("Основные"), this);
     main->setObjectName("gbMain");
     main->setLayout(CompactForm());
@@ -95,6 +102,7 @@ void TLiveParamsPanel::RetranslateUi() {
         {"edBlueLabel", QT_TR_NOOP("Синий:")},
         {"edGrayLabel", QT_TR_NOOP("Серый:")},
         {"edProgramNameLabel", QT_TR_NOOP("Информация о прошивке:")},
+        {"lbNoLink", QT_TR_NOOP("нет связи")},
     };
     for (const auto& [name, text] : kCaptions) {
         QObject* object = findChild<QObject*>(QString::fromLatin1(name));
@@ -138,6 +146,7 @@ void TLiveParamsPanel::ShowWireState(TValueBox* ABox, uint8_t AState) {
 }
 
 void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
+    SetStale(false);
     const TCurrentParams p = DecodeCurrentParams(ARecord);
     edIn->setText(FormatVolts(p.InputRaw));
     edOut->setText(FormatVolts(p.OutputRaw));
@@ -149,6 +158,15 @@ void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
     ShowWireState(edGray, p.GrayState);
     _FakeByte = FormatPercent3(p.OutputPercent);
     Q_EMIT CurrentPosition(MarkerRecord(p));
+}
+
+void TLiveParamsPanel::SetStale(bool AStale) {
+    if (AStale == FStale)
+        return;
+    FStale = AStale;
+    for (TValueBox* box : {edIn, edOut, edOutAdv, edYellow, edYellowPrc, edRoundPeriod, edBlue, edGray})
+        box->SetStale(AStale);
+    lbNoLink->setVisible(AStale);
 }
 
 void TLiveParamsPanel::SetProgramName(const QString& AName) {

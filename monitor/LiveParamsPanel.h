@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QGroupBox;
 
@@ -18,6 +19,10 @@ public:
     // Decodes and shows one record; wire boxes keep their text for states above 2.
     void ShowCurrentParams(const QByteArray& ARecord);
     void SetProgramName(const QString& AName);
+    // While no device answers the values shown are the last ones read: drawn grey under
+    // "нет связи". The next record shown makes them live again.
+    void SetStale(bool AStale);
+    bool Stale() const { return FStale; }
 
     // "%.3d" of the output percent, for the oscilloscope caption.
     QString FakeByte() const { return _FakeByte; }
@@ -31,6 +36,7 @@ public:
     TValueBox* edBlue = nullptr;
     TValueBox* edGray = nullptr;
     QLineEdit* edProgramName = nullptr;
+    QLabel* lbNoLink = nullptr;
 
 Q_SIGNALS:
     // The operating point, for the table grids and curve charts.
@@ -48,4 +54,5 @@ private:
     static void ShowWireState(TValueBox* ABox, uint8_t AState);
 
     QString _FakeByte;
+    bool FStale = false;
 };

@@ -34,6 +34,13 @@ void TValueBox::SetBackground(const QColor& AColor) {
     setPalette(p);
 }
 
+void TValueBox::SetStale(bool AStale) {
+    if (AStale == FStale)
+        return;
+    FStale = AStale;
+    update();
+}
+
 QSize TValueBox::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(QStringLiteral("00.00")) + 12, metrics.height() + 6};
@@ -45,7 +52,7 @@ void TValueBox::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(box);
-    painter.setPen(TextColor());
+    painter.setPen(FStale ? StaleColor() : TextColor());
     painter.setFont(font());
     painter.drawText(rect().adjusted(4, 1, -4, -1), int(FAlignment) | Qt::TextSingleLine, FText);
 }

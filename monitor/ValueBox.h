@@ -18,6 +18,10 @@ public:
     void SetTextColor(const QColor& AColor);
     QColor TextColor() const { return palette().color(QPalette::Text); }
     void SetBackground(const QColor& AColor);
+    // A value that no longer comes from the device: kept, but drawn grey.
+    void SetStale(bool AStale);
+    bool Stale() const { return FStale; }
+    static QColor StaleColor() { return QColor(160, 160, 160); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,4 +32,5 @@ protected:
 private:
     QString FText;
     Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool FStale = false;
 };

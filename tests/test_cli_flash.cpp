@@ -4,6 +4,8 @@
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "CliRunner.h"
+#include "ConfigFiles.h"
+#include "Configuration.h"
 #include "Dictionary.h"
 #include "PortList.h"
 #include "SimHost.h"
@@ -13,8 +15,25 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
+// The device holds the 3D kind with every loadable cell AValue.
+void GiveTable(TSimHost& AHost, int AValue) {
+    AHost.Model().SetKind(3);
+    QByteArray Image = AHost.Model().Image();
+    Image.replace(128, 384, QByteArray(384, char(AValue)));
+    AHost.Model().SetImage(Image);
+}
+
+// A loadable cell of a saved project file, -1 when the file cannot be opened.
+int BackupCell(const QString& APath) {
+    TConfiguration Saved;
+    if (!OpenProjectFile(Saved, APath).Ok())
+        return -1;
+    return Saved.Loadable().Cell(4, 5).DTConf;
+}
+
 QByteArray Program(int ASize) {
     QByteArray Result(ASize, '\0');
     for (int I = 0; I < ASize; ++I)
@@ -98,25 +117,133 @@ private Q_SLOTS:
         QVERIFY(!Run.Err.isEmpty());
     }
 
-    void eachAnsweringPortGetsTheProgram() {
-        TSimHost A, B, Silent;
-        QVERIFY(A.Start() && B.Start() && Silent.Start());
+    // Every listed port gets exactly one line, also one whose loader did not answer in time: a
+    // silent port, and a device that takes longer to reboot into its loader than --within.
+    void eachListedPortGetsItsLine() {
+        TSimHost A, B, Silent, Slow;
+        QVERIFY(A.Start() && B.Start() && Silent.Start() && Slow.Start());
         TSimFaults Faults;
         Faults.Silent = true;
         Silent.SetFaults(Faults);
+        Slow.Model().SetRebootMs(3000);
         const QByteArray Prog = Program(3000);
-        const TCliRun Run =
-            RunCli({"flash", ProgramFile("p.bin", Prog), "--ports",
-                    QStringList{A.DevicePath(), Silent.DevicePath(), B.DevicePath()}.join(','), "--each",
-                    "--within", "2"});
-        QCOMPARE(Run.Exit, int(exOk));
+        const QStringList Listed{A.DevicePath(), Silent.DevicePath(), B.DevicePath(), Slow.DevicePath()};
+        const TCliRun Run = RunCli(
+            {"flash", ProgramFile("p.bin", Prog), "--ports", Listed.join(','), "--each", "--within", "2"});
+        QCOMPARE(Run.Exit, int(exDevice));
         QCOMPARE(A.Model().AcceptedProgram(), Prog);
         QCOMPARE(B.Model().AcceptedProgram(), Prog);
+        QVERIFY(Slow.Model().AcceptedProgram().isEmpty());
         QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
         Lines.sort();
-        QStringList Expected{A.DevicePath() + " ok", B.DevicePath() + " ok"};
+        QStringList Expected{A.DevicePath() + " ok", B.DevicePath() + " ok",
+                             Silent.DevicePath() + " failed: no loader answer within 2 s",
+                             Slow.DevicePath() + " failed: no loader answer within 2 s"};
         Expected.sort();
         QCOMPARE(Lines, Expected);
+    }
+
+    // Every port answers --each: all ok is exit 0.
+    void eachAllOkIsExitZero() {
+        TSimHost A, B;
+        QVERIFY(A.Start() && B.Start());
+        const TCliRun Run = RunCli({"flash", ProgramFile("p.bin", Program(300)), "--ports",
+                                    A.DevicePath() + ',' + B.DevicePath(), "--each", "--within", "5"});
+        QCOMPARE(Run.Exit, int(exOk));
+        QCOMPARE(Run.Out.split('\n', Qt::SkipEmptyParts).size(), 2);
+    }
+
+    // Without -p and --each the program goes to the one device that runs its program; a device
+    // that sits in its loader elsewhere on the list is left alone. With none running, the
+    // loader search takes the one in its loader (recovery).
+    void withoutPortTheAnsweringDeviceIsFlashed_data() {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("one device runs, another sits in its loader") << true;
+        QTest::newRow("none runs: the loader search recovers") << false;
+    }
+    void withoutPortTheAnsweringDeviceIsFlashed() {
+        QFETCH(bool, running);
+        TSimHost Running, InLoader;
+        QVERIFY(Running.Start() && InLoader.Start());
+        TSimFaults Loader;
+        Loader.LoaderOnly = true;
+        InLoader.SetFaults(Loader);
+        if (!running)
+            Running.SetFaults(Loader);
+        const QByteArray Prog = Program(500);
+        const TCliRun Run = RunCli({"flash", ProgramFile("p.bin", Prog), "--ports",
+                                    InLoader.DevicePath() + ',' + Running.DevicePath(), "--within", "5"});
+        QCOMPARE(Run.Exit, int(exOk));
+        if (running) {
+            QCOMPARE(Running.Model().AcceptedProgram(), Prog);
+            QVERIFY(InLoader.Model().AcceptedProgram().isEmpty());
+            QCOMPARE(Run.Out.trimmed(), Running.DevicePath() + " ok");
+        } else {
+            // One of the two, and only one, took it.
+            QVERIFY(Running.Model().AcceptedProgram().isEmpty() !=
+                    InLoader.Model().AcceptedProgram().isEmpty());
+        }
+    }
+
+    // Two devices run their programs: without -p the command refuses before any loader request,
+    // with the ports listed or taken from all there are.
+    void severalAnsweringDevicesAreRefused_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("--ports") << true;
+        QTest::newRow("all ports") << false;
+    }
+    void severalAnsweringDevicesAreRefused() {
+        QFETCH(bool, listed);
+        TSimHost A, B;
+        QVERIFY(A.Start() && B.Start());
+        if (!listed)
+            QVERIFY(A.Register() && B.Register());
+        QStringList Arguments{"flash", ProgramFile("p.bin", Program(300)), "--within", "3"};
+        if (listed)
+            Arguments << "--ports" << A.DevicePath() + ',' + B.DevicePath();
+        const TCliRun Run = RunCli(Arguments, [](TCliRunner& ARunner) {
+            ARunner.Connection().SetPortScope(TPortScope::SimulatorsOnly);
+        });
+        QCOMPARE(Run.Exit, int(exUsage));
+        QVERIFY2(Run.Err.contains("several devices answer: name one with -p, or use --each"),
+                 qPrintable(Run.Err));
+        QVERIFY(Run.Out.isEmpty());
+        QTest::qWait(300);
+        for (TSimHost* Host : {&A, &B}) {
+            const std::vector<uint8_t> Codes = Host->Model().RequestCodes();
+            QVERIFY(std::find(Codes.begin(), Codes.end(), uint8_t(0x01)) == Codes.end());
+            QCOMPARE(Host->Model().Mode(Host->NowMs()), TDeviceMode::Program);
+        }
+    }
+
+    // The same through the programs themselves: tarvel-cli against a tarvel-sim of two devices.
+    void severalAnsweringDevicesAreRefusedByTheProgram() {
+        QProcess Sim;
+        Sim.start(QStringLiteral(TARVEL_SIM_PROGRAM), {"--devices", "2"});
+        QByteArray Printed;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Printed += Sim.readAllStandardOutput();
+                return Printed.count('\n') >= 2;
+            },
+            10000));
+        const QStringList Ports = QString::fromLocal8Bit(Printed).split('\n', Qt::SkipEmptyParts);
+        QProcess Cli;
+        Cli.start(QStringLiteral(TARVEL_CLI_PROGRAM),
+                  {"--lang", "en", "flash", ProgramFile("p.bin", Program(300)), "--ports", Ports.join(',')});
+        QVERIFY(Cli.waitForFinished(20000));
+        const QString Err = QString::fromLocal8Bit(Cli.readAllStandardError());
+        QCOMPARE(Cli.exitCode(), int(exUsage));
+        QVERIFY2(Err.contains("several devices answer"), qPrintable(Err));
+        // Both still run their programs: a loader request would have rebooted them.
+        for (const QString& Port : Ports) {
+            QProcess Find;
+            Find.start(QStringLiteral(TARVEL_CLI_PROGRAM), {"find", "--ports", Port, "--within", "3"});
+            QVERIFY(Find.waitForFinished(10000));
+            QCOMPARE(Find.exitCode(), int(exOk));
+        }
+        Sim.terminate();
+        QVERIFY(Sim.waitForFinished(5000));
     }
 
     // The loader of each answers; then one device refuses the checksum and another stops
@@ -194,6 +321,59 @@ private Q_SLOTS:
         Lines.sort();
         Ports.sort();
         QCOMPARE(Lines, (QStringList{Ports[0] + " ok", Ports[1] + " ok"}));
+    }
+
+    // The backup comes from the port that is flashed, not from whichever device answers a search
+    // first: here the other device answers faster.
+    void backupComesFromTheFlashedPort() {
+        TSimHost Fast, Flashed;
+        QVERIFY(Fast.Start() && Flashed.Start());
+        QVERIFY(Fast.Register() && Flashed.Register());
+        GiveTable(Fast, 150);
+        GiveTable(Flashed, 170);
+        Flashed.SetLatencyMs(300);
+        const QString Backup = FDir.filePath("from-flashed.bin");
+        const TCliRun Run = RunCli(
+            {"flash", ProgramFile("p.bin", Program(300)), "--ports", Flashed.DevicePath(), "--backup", Backup,
+             "--within", "5"},
+            [](TCliRunner& ARunner) { ARunner.Connection().SetPortScope(TPortScope::SimulatorsOnly); });
+        QCOMPARE(Run.Exit, int(exOk));
+        QCOMPARE(BackupCell(Backup), 170);
+        QCOMPARE(Flashed.Model().AcceptedProgram(), Program(300));
+        QVERIFY(Fast.Model().AcceptedProgram().isEmpty());
+    }
+
+    // With --each each port's backup goes into a file of its own, and a port whose backup cannot
+    // be read is not flashed.
+    void eachPortKeepsItsOwnBackup() {
+        TSimHost A, B, Refusing;
+        QVERIFY(A.Start() && B.Start() && Refusing.Start());
+        GiveTable(A, 150);
+        GiveTable(B, 170);
+        TSimFaults Faults;
+        Faults.RefusePassword = true;
+        Refusing.SetFaults(Faults);
+        const QString Backup = FDir.filePath("b.bin");
+        const QStringList Listed{A.DevicePath(), Refusing.DevicePath(), B.DevicePath()};
+        const TCliRun Run = RunCli({"--lang", "en", "flash", ProgramFile("p.bin", Program(300)), "--ports",
+                                    Listed.join(','), "--each", "--backup", Backup, "--within", "5"});
+        QCOMPARE(Run.Exit, int(exDevice));
+        auto FileOf = [&](TSimHost& AHost) {
+            return FDir.filePath("b-" + QFileInfo(AHost.DevicePath()).fileName() + ".bin");
+        };
+        QCOMPARE(BackupCell(FileOf(A)), 150);
+        QCOMPARE(BackupCell(FileOf(B)), 170);
+        QVERIFY(!QFileInfo::exists(FileOf(Refusing)));
+        QVERIFY(!QFileInfo::exists(Backup));
+        QCOMPARE(A.Model().AcceptedProgram(), Program(300));
+        QCOMPARE(B.Model().AcceptedProgram(), Program(300));
+        QVERIFY(Refusing.Model().AcceptedProgram().isEmpty());
+        const std::vector<uint8_t> Codes = Refusing.Model().RequestCodes();
+        QVERIFY(std::find(Codes.begin(), Codes.end(), uint8_t(0x01)) == Codes.end());
+        const QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts).filter(Refusing.DevicePath());
+        QCOMPARE(Lines.size(), 1);
+        QVERIFY2(Lines.first().startsWith(Refusing.DevicePath() + " failed: backup not read"),
+                 qPrintable(Lines.first()));
     }
 
     void backupReadsTheConfigurationFirst() {

@@ -7,12 +7,15 @@
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
 #include "Oscillograf.h"
+#include "Settings.h"
+#include "SettingsFrame.h"
 #include "SimHost.h"
 #include "Snapshot.h"
 #include "StatusText.h"
 #include "UiServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,7 +26,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 namespace {
 // Records the boxes; each one spins a short nested event loop as a real box would, so a box
@@ -33,8 +38,19 @@ public:
     QStringList Shown;
     void Information(QWidget*, const QString&, const QString& AText) override { Show(AText); }
     void Critical(QWidget*, const QString&, const QString& AText) override { Show(AText); }
+    bool Answer = true;
+    QString PasswordToGive; // empty: the password box is cancelled
+    int PasswordAsks = 0;
     bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon) override {
         Show(AText);
+        return Answer;
+    }
+    bool AskPassword(QWidget*, const QString&, const QString& AText, int, QString* APassword) override {
+        ++PasswordAsks;
+        Show(AText);
+        if (PasswordToGive.isEmpty())
+            return false;
+        *APassword = PasswordToGive;
         return true;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
@@ -69,6 +85,9 @@ private Q_SLOTS:
     void capturesAtTheThreeTimeBases();
     void captureDuringAPollWaitsItsTurn();
     void journalPageReadsAndClears();
+    void irreversibleQuestionsDefaultToNo();
+    void lostDeviceShowsStaleValues();
+    void refusedPasswordOffersABox();
     void decodedJournalShowsTheGrid();
 
 private:
@@ -312,15 +331,114 @@ void TestMonitorWindow::journalPageReadsAndClears() {
     QVERIFY(first.startsWith("0000  0200  56 "));
     QVERIFY(raw->toPlainText().contains(first));
 
-    Action(*window, "acClearError")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusText()->Text(), Dict(dtJournalCleared), 10000);
-    QCOMPARE(host.Model().Journal(), QByteArray(1536, char(0xFF)));
-    QVERIFY(raw->toPlainText().contains(first)); // clearing changes nothing shown
+    // The clear asks first; No sends nothing.
+    const QByteArray held = host.Model().Journal();
+    QWidget* clear =
+        window->findChild<QToolBar*>("barErrorCode")->widgetForAction(Action(*window, "acClearError"));
+    QVERIFY(clear && clear->isVisible());
+    ui.Answer = false;
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(ui.Shown.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(host.Model().Journal(), held);
 
-    Action(*window, "acGetErrorCodes")->trigger();
+    // Yes erases it; the page reads the journal again and shows what the device now holds,
+    // and the outcome stays in sight meanwhile.
+    ui.Answer = true;
+    QTest::mouseClick(clear, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(raw->toPlainText().contains("0000  0200  FF FF"), 10000);
-    QVERIFY(ui.Shown.isEmpty());
+    QCOMPARE(host.Model().Journal(), QByteArray(1536, char(0xFF)));
+    QCOMPARE(window->OutcomePanel()->text(), Dict(dtJournalCleared));
+    QVERIFY(window->OutcomePanel()->isVisible());
+    QCOMPARE(ui.Shown.size(), 2);
     window->close();
+}
+
+// The real boxes: before an irreversible change Enter answers No; an ordinary question keeps
+// Yes as its default.
+void TestMonitorWindow::irreversibleQuestionsDefaultToNo() {
+    TWidgetUiServices boxes;
+    auto pressEnter = [] {
+        QTimer::singleShot(200, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    QVERIFY(!boxes.ConfirmIrreversible(nullptr, "caption", "erase?", QMessageBox::Warning));
+    pressEnter();
+    QVERIFY(boxes.Confirm(nullptr, "caption", "read?", QMessageBox::Question));
+}
+
+// While no device answers the live values are drawn grey under "нет связи" and panel 0 shows
+// the search, as at the start; the device back, they are live again.
+void TestMonitorWindow::lostDeviceShowsStaleValues() {
+    TSimHost host;
+    TRecordingUi ui;
+    auto window = FoundWindow(host, ui);
+    QVERIFY(window);
+    TLiveParamsPanel* panel = window->LiveParams();
+    auto* noLink = panel->findChild<QLabel*>("lbNoLink");
+    QVERIFY(noLink);
+    QVERIFY(!noLink->isVisible());
+    // edIn draws its value in red.
+    auto hasRed = [&] {
+        const QImage image = panel->edIn->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    QVERIFY(hasRed());
+    QCOMPARE(window->PortPanel()->text(), host.DevicePath());
+
+    host.Unplug();
+    QVERIFY(QTest::qWaitFor([&] { return !window->Connection().IsFoundDevice(); }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(noLink->isVisible(), 2000);
+    QCOMPARE(noLink->text(), QString::fromUtf8("нет связи"));
+    QVERIFY(!hasRed());
+    QCOMPARE(window->PortPanel()->text(), QStringLiteral("????"));
+
+    QVERIFY(host.Replug());
+    QTRY_VERIFY_WITH_TIMEOUT(!noLink->isVisible() && hasRed(), 15000);
+    QCOMPARE(window->PortPanel()->text(), host.DevicePath());
+    window->close();
+}
+
+// A device that refuses the password at the first start: a small box asks for it, once; the
+// password goes where the settings grid keeps it, and the device is polled with it.
+void TestMonitorWindow::refusedPasswordOffersABox() {
+    TSimHost host;
+    QVERIFY(host.Start() && host.Register());
+    host.Model().SetPassword("4711");
+    TRecordingUi ui;
+    ui.PasswordToGive = QStringLiteral("4711");
+    TfmMain window(Options(ui, "password.ini"));
+    window.show();
+    const QModelIndex row = window.SettingsFrame()->Grid()->currentIndex();
+    QSignalSpy polls(&window.Connection(), &TDeviceConnection::CurrentParamsRead);
+    QVERIFY(QTest::qWaitFor([&] { return ui.PasswordAsks == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return polls.size() >= 2; }, 10000));
+    QCOMPARE(PasswordBytes(window.Configuration().Settings()), QByteArray("4711"));
+    QCOMPARE(window.SettingsFrame()->Grid()->currentIndex(), row);
+    QCOMPARE(ui.PasswordAsks, 1);
+
+    // Cancelled: asked once, not at every refused poll.
+    TSimHost other;
+    QVERIFY(other.Start() && other.Register());
+    other.Model().SetPassword("9999");
+    TRecordingUi cancelling;
+    TfmMain refused(Options(cancelling, "refused.ini"));
+    refused.Connection().SetSearchPorts({other.DevicePath()});
+    refused.show();
+    QVERIFY(QTest::qWaitFor([&] { return cancelling.PasswordAsks == 1; }, 10000));
+    QTest::qWait(1500);
+    QCOMPARE(cancelling.PasswordAsks, 1);
+    window.close();
+    refused.close();
 }
 
 // Once the device's record layout is known, a decoder turns the area into the grid; an area it

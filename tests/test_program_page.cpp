@@ -19,9 +19,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -34,8 +36,19 @@ public:
     QList<QMessageBox::Icon> Icons;
     QStringList Messages;
     QString FileName;
-    void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
-    void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
+    int SaveDialogs = 0;
+    // Called as a box opens, before it is answered.
+    std::function<void()> OnBox;
+    void Information(QWidget*, const QString&, const QString& AText) override {
+        if (OnBox)
+            OnBox();
+        Messages << AText;
+    }
+    void Critical(QWidget*, const QString&, const QString& AText) override {
+        if (OnBox)
+            OnBox();
+        Messages << AText;
+    }
     bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon AIcon) override {
         Questions << AText;
         Icons << AIcon;
@@ -45,6 +58,7 @@ public:
         return FileName;
     }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        ++SaveDialogs;
         return FileName;
     }
 };
@@ -100,6 +114,66 @@ void GiveDeviceItsOwnTable(TSimHost& AHost) {
         Image[I] = char(150 + I % 50);
     AHost.Model().SetImage(Image);
 }
+
+// The page without the window: a device connection and a configuration of its own, the
+// window's part played by a host that records what the page asks of it.
+class TRecordingHost : public TProgramPageHost {
+public:
+    TRecordingHost(TUiServices& AUi, TDeviceConnection& AConnection, TConfiguration& AConfig)
+        : FUi(AUi), FConnection(AConnection), FConfig(AConfig) {}
+    TUiServices& Ui() override { return FUi; }
+    TDeviceConnection& Connection() override { return FConnection; }
+    TConfiguration& Configuration() override { return FConfig; }
+    void ShowOutcome(const QString& AText) override { Outcomes << AText; }
+    void StatusMessage(const QString&) override {}
+    void HidePageBars() override {}
+    void ShowPort(const QString& APort) override { Ports << APort; }
+    QStringList Outcomes;
+    QStringList Ports;
+
+private:
+    TUiServices& FUi;
+    TDeviceConnection& FConnection;
+    TConfiguration& FConfig;
+};
+
+struct TPageRig {
+    QTemporaryDir dir;
+    TSimHost host;
+    TAnsweringUi ui;
+    TConfiguration config;
+    TDeviceConnection connection;
+    TRecordingHost* recorded = nullptr; // owned by the page
+    std::unique_ptr<TProgramPage> page;
+
+    TPageRig() {
+        host.Start();
+        connection.SetPortScope(TPortScope::SimulatorsOnly);
+        connection.SetSearchPorts({host.DevicePath()});
+        connection.SetTimeoutSeconds(1);
+        // What the window does with the exchanges: reads go into the configuration, writes
+        // send it.
+        QObject::connect(&connection, &TDeviceConnection::ConfigRead, [this] {
+            config.DecodeConfigImage(connection.Buffer().Data(), TExchangeBuffer::kSize);
+        });
+        connection.SetConfigImageBuilder(
+            [this](uint8_t* ABuffer) { config.BuildConfigImage(ABuffer, TExchangeBuffer::kSize); });
+        auto Host = std::make_unique<TRecordingHost>(ui, connection, config);
+        recorded = Host.get();
+        page = std::make_unique<TProgramPage>(std::move(Host));
+        connection.Begin();
+    }
+    ~TPageRig() {
+        page.reset();
+        connection.Shutdown();
+    }
+    bool WaitFound() {
+        return QTest::qWaitFor([&] { return connection.IsFoundDevice(); }, 8000);
+    }
+    QString LastOutcome() const {
+        return recorded->Outcomes.isEmpty() ? QString() : recorded->Outcomes.last();
+    }
+};
 
 // The codes of the requests the device receives from now on.
 struct TRequestCodes {
@@ -159,9 +233,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
         QVERIFY(Ok);
         QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
-        QCOMPARE(Rig.window->StatusText() != nullptr, true);
-        // The device, running its new program, is found and polled again.
+        // The device, running its new program, is found and polled again; the outcome stays.
         QVERIFY(Rig.WaitFound());
+        QSignalSpy Polls(&Rig.window->Connection(), &TDeviceConnection::CurrentParamsRead);
+        QVERIFY(QTest::qWaitFor([&] { return Polls.size() >= 3; }, 5000));
+        QCOMPARE(Rig.Outcome(), Dict(dtProgramWritten));
         QCOMPARE(Rig.ui.Questions.size(), 2);
     }
 
@@ -271,7 +347,6 @@ private Q_SLOTS:
     // the device's program.
     void backupFailureIsToldAsItHappened_data() {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("read failed") << "read";
         QTest::newRow("save dialog cancelled") << "cancel";
         QTest::newRow("file not written") << "save";
     }
@@ -280,29 +355,20 @@ private Q_SLOTS:
         TRig Rig;
         QVERIFY(Rig.WaitFound());
         const QString BadPath = Rig.dir.filePath("no-such-folder/backup.bin");
-        if (failure == "read") {
-            TSimFaults Faults;
-            Faults.Drop.Code = 0x23; // configuration blocks
-            Rig.host.SetFaults(Faults);
-        }
         Rig.ui.FileName = failure == "save" ? BadPath : QString();
         Rig.ui.Answers = {true, true, false}; // write, keep the configuration, replace anyway: no
         QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
         Rig.Page().WriteProgramCommand();
         QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 20000));
         const QString Asked = Rig.ui.Questions.last();
-        if (failure == "read") {
-            QCOMPARE(Asked, DictShown(dtBackupReadFailed));
+        // The configuration was read: the text must not say otherwise.
+        QVERIFY2(!Asked.contains(QStringLiteral("не прочитана")), qPrintable(Asked));
+        QVERIFY2(Asked.contains(QStringLiteral("прочитана из устройства")), qPrintable(Asked));
+        if (failure == "cancel") {
+            QVERIFY2(Asked.contains(QStringLiteral("отменено")), qPrintable(Asked));
         } else {
-            // The configuration was read: the text must not say otherwise.
-            QVERIFY2(!Asked.contains(QStringLiteral("не прочитана")), qPrintable(Asked));
-            QVERIFY2(Asked.contains(QStringLiteral("прочитана из устройства")), qPrintable(Asked));
-            if (failure == "cancel") {
-                QVERIFY2(Asked.contains(QStringLiteral("отменено")), qPrintable(Asked));
-            } else {
-                QVERIFY2(Asked.contains(QDir::toNativeSeparators(BadPath)), qPrintable(Asked));
-                QCOMPARE(Rig.ui.Messages.size(), 1); // the save error
-            }
+            QVERIFY2(Asked.contains(QDir::toNativeSeparators(BadPath)), qPrintable(Asked));
+            QCOMPARE(Rig.ui.Messages.size(), 1); // the save error
         }
         QTest::qWait(300);
         QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
@@ -310,6 +376,116 @@ private Q_SLOTS:
         QVERIFY2(Rig.Outcome().contains(QStringLiteral("Программа не заменена")), qPrintable(Rig.Outcome()));
         Rig.host.SetFaults({});
         QVERIFY(Rig.WaitFound());
+    }
+
+    // The backup read either completes or cancels the replacement: whatever else ends it (the
+    // device drops the read, refuses the password part-way, the poll before it fails, another
+    // command takes its place) says "Программа не заменена", and no later read sets it off.
+    // The page runs here without the window.
+    void backupReadEndingOtherwiseCancelsTheReplacement_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("configuration blocks dropped") << "dropped";
+        QTest::newRow("password refused part-way") << "password";
+        QTest::newRow("the poll before it fails") << "poll";
+        QTest::newRow("another command takes its place") << "command";
+    }
+    void backupReadEndingOtherwiseCancelsTheReplacement() {
+        QFETCH(QString, ending);
+        TPageRig Rig;
+        QVERIFY(Rig.WaitFound());
+        QVERIFY(Rig.page->LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(300))));
+        Rig.ui.FileName = Rig.dir.filePath("backup.bin");
+        TRequestCodes Requests(Rig.host);
+        bool Started = false;
+        auto StartWrite = [&] {
+            if (Started)
+                return;
+            Started = true;
+            Rig.page->WriteProgramCommand(); // write: yes; keep the configuration: yes
+            if (ending == "command")
+                Rig.connection.StartWriteSettings();
+        };
+        if (ending == "dropped" || ending == "password") {
+            TSimFaults Faults;
+            if (ending == "dropped")
+                Faults.Drop.Code = 0x23; // configuration blocks
+            // The first block is answered, the next ones are refused.
+            QObject::connect(&Rig.host, &TSimHost::RequestReceived, [&](const QByteArray& AFrame) {
+                if (ending == "password" && DataToPacket(AFrame).FCode == 0x23 && !Faults.RefusePassword) {
+                    Faults.RefusePassword = true;
+                    Rig.host.SetFaults(Faults);
+                }
+            });
+            Rig.host.SetFaults(Faults);
+            StartWrite();
+        } else {
+            // The read is given while a poll is on the line, so it waits behind it.
+            Rig.host.SetLatencyMs(300);
+            if (ending == "poll") {
+                TSimFaults Faults;
+                Faults.Drop.Code = 0x20;
+                Rig.host.SetFaults(Faults);
+            }
+            QObject::connect(
+                &Rig.host, &TSimHost::RequestReceived, Rig.page.get(), [&](const QByteArray& AFrame) {
+                    if (DataToPacket(AFrame).FCode == 0x20)
+                        QMetaObject::invokeMethod(Rig.page.get(), StartWrite, Qt::QueuedConnection);
+                });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return Started && !Rig.page->AwaitingBackupRead(); }, 20000));
+        QVERIFY2(Rig.LastOutcome().startsWith(QStringLiteral("Программа не заменена: ")),
+                 qPrintable(Rig.LastOutcome()));
+        QVERIFY(Rig.ui.Messages.contains(Rig.LastOutcome()));
+        QCOMPARE(Rig.ui.Questions.size(), 2); // nothing asked after the read
+        QCOMPARE(Rig.ui.SaveDialogs, 0);
+
+        // A later ordinary read completes, and sets nothing off.
+        Rig.host.SetFaults({});
+        Rig.host.SetLatencyMs(0);
+        QVERIFY(Rig.WaitFound());
+        QSignalSpy Finished(&Rig.connection, &TDeviceConnection::Finished);
+        Rig.connection.StartReadSettings();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant>& F : Finished)
+                    if (F.at(0).value<TMyAction>() == aProgName)
+                        return true;
+                return false;
+            },
+            10000));
+        QTest::qWait(500);
+        QCOMPARE(Rig.ui.SaveDialogs, 0);
+        QCOMPARE(Rig.ui.Questions.size(), 2);
+        QVERIFY(!Requests.Codes.contains(0x01));
+        QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
+    }
+
+    // The configuration written back after the replacement is the device's part of the window:
+    // settings, loadable table and curves come from the backup, the draft stays the installer's.
+    void writeBackRestoresTheDevicePartAndKeepsTheDraft() {
+        TPageRig Rig;
+        QVERIFY(Rig.WaitFound());
+        GiveDeviceItsOwnTable(Rig.host);
+        const QByteArray Image = Rig.host.Model().Image();
+        const QByteArray CfgImage = Rig.host.Model().CfgImage();
+        Rig.config.EditTable(tidDraft, "draft", [](TTable& T) { T.CommitValue(2, 3, 77); });
+        const TTableValues Draft = Rig.config.Draft().TableValues();
+        Rig.ui.FileName = Rig.dir.filePath("backup.bin");
+        QVERIFY(Rig.page->LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        bool Ok = false;
+        connect(Rig.page.get(), &TProgramPage::TransferEnded, [&](bool AOk) {
+            Ok = AOk;
+            // The new program comes up with its factory configuration.
+            Rig.host.Model().ResetToFactory();
+        });
+        Rig.page->WriteProgramCommand(); // yes to everything
+        QVERIFY(QTest::qWaitFor([&] { return Ok; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Rig.host.Model().Image() == Image && Rig.host.Model().CfgImage() == CfgImage; },
+            10000));
+        QVERIFY(Rig.config.Draft().TableValues() == Draft);
+        QCOMPARE(int(Rig.config.Draft().Cell(2, 3).DTConf), 77);
     }
 
     // The configuration goes back only to the device that was flashed, and only soon after.
@@ -376,6 +552,103 @@ private Q_SLOTS:
             QCOMPARE(Rig.host.Model().Image(), Flashed);
     }
 
+    // Two devices: the window has found X; Y, in the search list before it, sits in its loader
+    // and would answer a loader request at once. The program goes to X alone, and the
+    // configuration is offered back to X, naming its port and the file.
+    void programGoesToTheFoundDeviceOnly() {
+        TSimHost Other;
+        QVERIFY(Other.Start());
+        TSimFaults InLoader;
+        InLoader.LoaderOnly = true;
+        Other.SetFaults(InLoader);
+        TRequestCodes OtherRequests(Other);
+        TRig Rig({Other.DevicePath()});
+        QVERIFY(Rig.WaitFound());
+        QCOMPARE(Rig.window->Connection().Port().PortName(), Rig.host.DevicePath());
+        const QString Backup = Rig.dir.filePath("backup.bin");
+        Rig.ui.FileName = Backup;
+        const QByteArray Prog = Program(700);
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Prog)));
+        bool Ended = false;
+        QString Title;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) {
+            Ended = true;
+            if (auto* Trans = Rig.window->findChild<TfrmTrans*>())
+                Title = Trans->windowTitle();
+        });
+        Rig.window->Pages()->setCurrentWidget(&Rig.Page());
+        QTest::mouseClick(Rig.Page().WriteButton(), Qt::LeftButton); // yes to everything
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
+        QVERIFY(Other.Model().AcceptedProgram().isEmpty());
+        QVERIFY(!OtherRequests.Codes.contains(0x01));
+        QCOMPARE(Rig.Page().BackupPort(), Rig.host.DevicePath());
+        QVERIFY2(Title.endsWith(Rig.host.DevicePath()), qPrintable(Title));
+        // The offer names the port and the file.
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
+        QVERIFY2(Rig.ui.Questions.last().contains(Rig.host.DevicePath()),
+                 qPrintable(Rig.ui.Questions.last()));
+        QVERIFY2(Rig.ui.Questions.last().contains(QDir::toNativeSeparators(Backup)),
+                 qPrintable(Rig.ui.Questions.last()));
+        QVERIFY(Other.Model().AcceptedProgram().isEmpty());
+    }
+
+    // The configuration read before the replacement leaves the page where it is, though the
+    // device holds another characteristic kind than the window.
+    void backupReadKeepsTheProgramPage() {
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        Rig.host.Model().SetKind(0);
+        QVERIFY(Rig.Config().ChartKind() != 0);
+        Rig.ui.FileName = Rig.dir.filePath("backup.bin");
+        Rig.ui.Answers = {true, true, false}; // write, keep the configuration, not back
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        Rig.window->Pages()->setCurrentWidget(&Rig.Page());
+        QList<QWidget*> Shown;
+        connect(Rig.window->Pages(), &QTabWidget::currentChanged,
+                [&] { Shown << Rig.window->Pages()->currentWidget(); });
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
+        QTest::mouseClick(Rig.Page().WriteButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QCOMPARE(Rig.Config().ChartKind(), 0);
+        QCOMPARE(Rig.window->Pages()->currentWidget(), &Rig.Page());
+        QVERIFY(Shown.isEmpty());
+    }
+
+    // The device lost part-way: the transfer window goes before its box opens, and the outcome
+    // panel keeps a plain sentence of what happened and what to do.
+    void lostDeviceClosesTheTransferWindowFirst() {
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        connect(&Rig.host, &TSimHost::RequestReceived, Rig.window.get(), [&](const QByteArray& AFrame) {
+            const TPacket Packet = DataToPacket(AFrame);
+            if (Packet.FCode == 0x02 && Packet.FAddrTo == 384)
+                QMetaObject::invokeMethod(
+                    Rig.window.get(), [&] { Rig.host.Unplug(); }, Qt::QueuedConnection);
+        });
+        QList<bool> TransferShownAtBox;
+        Rig.ui.OnBox = [&] {
+            auto* Trans = Rig.window->findChild<TfrmTrans*>();
+            TransferShownAtBox << (Trans && Trans->isVisible());
+        };
+        Rig.ui.Answers = {true, false}; // write: yes; keep the configuration: no
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(1000))));
+        QList<bool> Ends;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) { Ends << AOk; });
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(QTest::qWaitFor([&] { return !Ends.isEmpty(); }, 20000));
+        QCOMPARE(Ends, QList<bool>{false});
+        QVERIFY(!TransferShownAtBox.isEmpty());
+        QVERIFY(!TransferShownAtBox.contains(true));
+        const QString Outcome = Rig.Outcome();
+        QVERIFY2(Outcome.startsWith(QStringLiteral("Программа не записана: ")), qPrintable(Outcome));
+        QVERIFY2(Outcome.contains(QStringLiteral("Запустите запись снова")), qPrintable(Outcome));
+        // Still there a moment later, while the window looks for the device again.
+        QTest::qWait(1000);
+        QCOMPARE(Rig.Outcome(), Outcome);
+    }
+
     // A port refused for lack of permission is told once, though both the port search and
     // the loader search meet it.
     void refusedPortIsToldOnce() {
@@ -432,6 +705,7 @@ private Q_SLOTS:
         QCOMPARE(Ends, QList<bool>{false});
         QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
         QCOMPARE(Rig.window->StatusText()->Text(), Dict(dtProgrammingBroken));
+        QVERIFY2(Rig.Outcome().contains(Dict(dtProgrammingBroken)), qPrintable(Rig.Outcome()));
         // The device sits in its loader and does not answer polls, but it is polled.
         QVERIFY(QTest::qWaitFor([&] { return Requests.Codes.mid(SentBeforeEnd).count(0x20) >= 2; }, 10000));
         QVERIFY(!Requests.Codes.mid(SentBeforeEnd).contains(0x02));

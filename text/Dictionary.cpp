@@ -367,9 +367,10 @@ const char* const kTexts[][3] = {
      "The configuration was not read and not saved.\n\rReplace the program without saving it?",
      "The configuration was not read and not saved.\n\rReplace the program without saving it?"},
     // 144: dtRestoreAfterProgram
-    {"Устройство работает с новой программой.\n\rЗаписать в него конфигурацию, сохранённую в %1?",
-     "The device runs its new program.\n\rWrite the configuration saved in %1 back to it?",
-     "The device runs its new program.\n\rWrite the configuration saved in %1 back to it?"},
+    {"Устройство на порту %1 работает с новой программой.\n\rЗаписать в него конфигурацию, сохранённую в "
+     "%2?",
+     "The device on port %1 runs its new program.\n\rWrite the configuration saved in %2 back to it?",
+     "The device on port %1 runs its new program.\n\rWrite the configuration saved in %2 back to it?"},
     // 145: dtNotRegularFile
     {"это не обычный файл", "it is not a regular file", "it is not a regular file"},
     // 146: dtWireOpen

@@ -156,7 +156,7 @@ enum TTextId : int {
     dtProgramFileSize,               // %1 size in bytes
     dtBackupBeforeProgram,
     dtBackupReadFailed,
-    dtRestoreAfterProgram,           // %1 project file
+    dtRestoreAfterProgram,           // %1 port, %2 project file
     dtNotRegularFile,
     // The states of the blue and gray wires.
     dtWireOpen,

@@ -223,6 +223,17 @@
         <source>Информация о прошивке:</source>
         <translation>Firmware information:</translation>
     </message>
+    <message>
+        <source>нет связи</source>
+        <translation>no link</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswordOffer</name>
+    <message>
+        <source>Устройство не принимает пароль. Введите пароль устройства (не более %1 знаков):</source>
+        <translation>The device does not accept the password. Type the device&apos;s password (at most %1 characters):</translation>
+    </message>
 </context>
 <context>
     <name>TProgramPage</name>
@@ -273,6 +284,38 @@ Replace the program without a saved copy of the configuration?</translation>
     <message>
         <source>Программа не заменена: нет сохранённой копии конфигурации</source>
         <translation>The program was not replaced: no saved copy of the configuration</translation>
+    </message>
+    <message>
+        <source>устройство не отвечает, конфигурация не прочитана</source>
+        <translation>the device does not answer, the configuration was not read</translation>
+    </message>
+    <message>
+        <source>конфигурация не прочитана (%1)</source>
+        <translation>the configuration was not read (%1)</translation>
+    </message>
+    <message>
+        <source>чтение конфигурации прервано другой командой</source>
+        <translation>another command took the place of the configuration read</translation>
+    </message>
+    <message>
+        <source>Программа не заменена: %1</source>
+        <translation>The program was not replaced: %1</translation>
+    </message>
+    <message>
+        <source>связь с устройством потеряна</source>
+        <translation>the link to the device was lost</translation>
+    </message>
+    <message>
+        <source>связь с устройством потеряна (%1)</source>
+        <translation>the link to the device was lost (%1)</translation>
+    </message>
+    <message>
+        <source>окно обмена закрыто</source>
+        <translation>the transfer window was closed</translation>
+    </message>
+    <message>
+        <source>Программа не записана: %1. Запустите запись снова; устройство, оставшееся в загрузчике, найдёт поиск загрузчика.</source>
+        <translation>The program was not written: %1. Start the write again; a device left in its loader is found by the loader search.</translation>
     </message>
 </context>
 <context>
@@ -529,6 +572,10 @@ Qt %2</translation>
     <message>
         <source>Выбрать файл программы</source>
         <translation>Choose the program file</translation>
+    </message>
+    <message>
+        <source>Стереть журнал ошибок устройства? Его записи будут удалены без возврата.</source>
+        <translation>Erase the device&apos;s error journal? Its records are deleted for good.</translation>
     </message>
 </context>
 <context>
