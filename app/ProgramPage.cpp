@@ -65,8 +65,8 @@ TProgramPage::TProgramPage(std::unique_ptr<TProgramPageHost> AHost, QWidget* APa
         if (FAwaitingBackupRead)
             FBackupStatus = AText;
     });
-    connect(&Connection, &TDeviceConnection::Finished, this, &TProgramPage::FollowBackupRead,
-            Qt::QueuedConnection);
+    // Direct: an end that was still on its way when the read began must not count for it.
+    connect(&Connection, &TDeviceConnection::Finished, this, &TProgramPage::FollowBackupRead);
     RetranslateUi();
 }
 
@@ -167,21 +167,25 @@ QString TProgramPage::BackupQuestion(bool AEdited) const {
 
 // The read runs as a chain (settings, labels, program name) and may wait behind a poll. Any
 // other end than the whole chain read cancels the replacement: a refused password, a failed
-// poll that drops the queued read, another command that took its place.
+// poll that drops the queued read, another command that took its place. Reached from the
+// link's finish: what follows (dialogs, the transfer) waits for the event loop.
 void TProgramPage::FollowBackupRead(TMyAction AAction, TFinishResult AResult) {
     if (!FAwaitingBackupRead)
         return;
-    if (AResult != frOk) {
-        const QString Status = FBackupStatus.isEmpty() ? Dict(dtNoAnswer) : FBackupStatus;
-        return CancelReplacement(tr("конфигурация не прочитана (%1)").arg(Status));
-    }
-    if (AAction == aProgName) {
-        FAwaitingBackupRead = false;
-        return BackupRead();
-    }
     const bool StepOrPoll = AAction == aRead || AAction == aReadGetLabels || AAction == aReadCurrentParam;
-    if (!StepOrPoll)
-        CancelReplacement(tr("чтение конфигурации прервано другой командой"));
+    if (AResult == frOk && StepOrPoll)
+        return;
+    FAwaitingBackupRead = false;
+    if (AResult == frOk && AAction == aProgName) {
+        QMetaObject::invokeMethod(this, &TProgramPage::BackupRead, Qt::QueuedConnection);
+        return;
+    }
+    const QString Reason = AResult == frOk
+                               ? tr("чтение конфигурации прервано другой командой")
+                               : tr("конфигурация не прочитана (%1)")
+                                     .arg(FBackupStatus.isEmpty() ? Dict(dtNoAnswer) : FBackupStatus);
+    QMetaObject::invokeMethod(
+        this, [this, Reason] { CancelReplacement(Reason); }, Qt::QueuedConnection);
 }
 
 void TProgramPage::CancelReplacement(const QString& AReason) {

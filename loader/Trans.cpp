@@ -65,8 +65,12 @@ bool TfrmTrans::Start() {
 }
 
 void TfrmTrans::reject() {
-    if (!FEnded)
+    if (!FEnded) {
         FTransfer->Abort();
+        // The transfer's own end arrives queued, after the window has closed.
+        FEnded = true;
+        FEnd = TTransferEnd::Aborted;
+    }
     QDialog::reject();
 }
 

@@ -405,13 +405,15 @@ private Q_SLOTS:
             if (ending == "command")
                 Rig.connection.StartWriteSettings();
         };
+        TSimFaults Faults;
+        bool Refusing = false;
         if (ending == "dropped" || ending == "password") {
-            TSimFaults Faults;
             if (ending == "dropped")
                 Faults.Drop.Code = 0x23; // configuration blocks
             // The first block is answered, the next ones are refused.
             QObject::connect(&Rig.host, &TSimHost::RequestReceived, [&](const QByteArray& AFrame) {
-                if (ending == "password" && DataToPacket(AFrame).FCode == 0x23 && !Faults.RefusePassword) {
+                if (ending == "password" && DataToPacket(AFrame).FCode == 0x23 && !Refusing) {
+                    Refusing = true;
                     Faults.RefusePassword = true;
                     Rig.host.SetFaults(Faults);
                 }
@@ -432,7 +434,8 @@ private Q_SLOTS:
                         QMetaObject::invokeMethod(Rig.page.get(), StartWrite, Qt::QueuedConnection);
                 });
         }
-        QVERIFY(QTest::qWaitFor([&] { return Started && !Rig.page->AwaitingBackupRead(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return Started && !Rig.ui.Messages.isEmpty(); }, 20000));
+        QVERIFY(!Rig.page->AwaitingBackupRead());
         QVERIFY2(Rig.LastOutcome().startsWith(QStringLiteral("Программа не заменена: ")),
                  qPrintable(Rig.LastOutcome()));
         QVERIFY(Rig.ui.Messages.contains(Rig.LastOutcome()));
@@ -481,8 +484,13 @@ private Q_SLOTS:
         Rig.page->WriteProgramCommand(); // yes to everything
         QVERIFY(QTest::qWaitFor([&] { return Ok; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
+        // Byte 12, the password's length, is written as the window keeps the password (padded).
+        auto DevicePart = [](QByteArray AImage) { return AImage.remove(12, 1); };
         QVERIFY(QTest::qWaitFor(
-            [&] { return Rig.host.Model().Image() == Image && Rig.host.Model().CfgImage() == CfgImage; },
+            [&] {
+                return DevicePart(Rig.host.Model().Image()) == DevicePart(Image) &&
+                       Rig.host.Model().CfgImage() == CfgImage;
+            },
             10000));
         QVERIFY(Rig.config.Draft().TableValues() == Draft);
         QCOMPARE(int(Rig.config.Draft().Cell(2, 3).DTConf), 77);
