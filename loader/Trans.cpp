@@ -76,7 +76,11 @@ void TfrmTrans::reject() {
 
 void TfrmTrans::closeEvent(QCloseEvent* AEvent) {
     // The title bar's close ends the transfer without the interrupted text.
-    FTransfer->Close();
+    if (!FEnded) {
+        FTransfer->Close();
+        FEnded = true;
+        FEnd = TTransferEnd::Closed;
+    }
     QDialog::closeEvent(AEvent);
 }
 
