@@ -391,9 +391,24 @@ void TScenario::StoreReply(int AOffset, const TPacket& APacket) {
                    int(APacket.FData.size()));
 }
 
+// A write step is confirmed only by the reply to the request just sent: the start by the start
+// code, a block by the block code at its address, the checksum by the checksum code. A late
+// reply to the start or to a block sent twice must not confirm the next block or the checksum.
+bool TScenario::ConfirmsWriteStep(const TPacket& APacket) const {
+    switch (FScenary) {
+    case scnStart:
+        return APacket.FCode == StartByte;
+    case scnTransmit:
+        return APacket.FCode == TransferByte && APacket.FAddrTo == StartAddress + BlockInFlight();
+    case scnCkSum:
+        return APacket.FCode == CSByte;
+    default:
+        return false;
+    }
+}
+
 void TScenario::WriteBlockReply(const TPacket& APacket) {
-    const bool blockAck = APacket.FCode == TransferByte && APacket.FAddrTo == BlockInFlight();
-    if (!blockAck && APacket.FCode != StartByte && APacket.FCode != CSByte)
+    if (!ConfirmsWriteStep(APacket))
         return;
     AcceptBlockReply();
     switch (FScenary) {

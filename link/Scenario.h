@@ -90,6 +90,7 @@ private:
     void ResponseTimeout();
     void PortLost();
 
+    bool ConfirmsWriteStep(const TPacket& APacket) const;
     void WriteBlockReply(const TPacket& APacket);
     void ReadBlockReply(const TPacket& APacket);
     void LabelsReply(const TPacket& APacket);

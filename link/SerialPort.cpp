@@ -2,7 +2,108 @@
 
 #include "Dictionary.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace {
+// QLockFile writes the process number right after creating the file; an empty lock file is
+// given this long before it counts as left by a run killed in between.
+constexpr int kLockWriteGraceMs = 100;
+
+QByteArray ReadLock(const QString& APath) {
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
+}
+
+#ifdef Q_OS_UNIX
+bool ProcessGone(qint64 APid) {
+    return APid <= 0 || (::kill(pid_t(APid), 0) != 0 && errno == ESRCH);
+}
+#endif
+
+// The device driver holds received bytes for its latency timer (16 ms on common USB adapters)
+// unless asked not to; every exchange would wait that long. Ports that do not know the
+// request (pseudo-terminals) are used as they are.
+bool AskLowLatency([[maybe_unused]] qintptr AHandle) {
+#ifdef Q_OS_LINUX
+    serial_struct info{};
+    if (::ioctl(int(AHandle), TIOCGSERIAL, &info) != 0)
+        return false;
+    if (info.flags & ASYNC_LOW_LATENCY)
+        return true;
+    info.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(int(AHandle), TIOCSSERIAL, &info) == 0;
+#else
+    return false;
+#endif
+}
+} // namespace
+
+QString SerialLockFilePath(const QString& APortName) {
+    // Where the serial port library puts its lock: the first usable folder of its list,
+    // "LCK.." and the name below /dev with its slashes as underscores.
+    const bool path = APortName.startsWith(QLatin1Char('/')) || APortName.startsWith(QLatin1String("./")) ||
+                      APortName.startsWith(QLatin1String("../"));
+    QString name = path ? APortName : QStringLiteral("/dev/") + APortName;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QStringList folders{QStringLiteral("/var/lock"),
+                              QStringLiteral("/etc/locks"),
+                              QStringLiteral("/var/spool/locks"),
+                              QStringLiteral("/var/spool/uucp"),
+                              QStringLiteral("/tmp"),
+                              QStringLiteral("/var/tmp"),
+                              QStringLiteral("/var/lock/lockdev"),
+                              QStringLiteral("/run/lock"),
+                              QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        if (info.isReadable() && info.isWritable())
+            return folder + QStringLiteral("/LCK..") + name;
+    }
+    return {};
+}
+
+bool SerialLockIsStale(const QString& ALockPath) {
+#ifdef Q_OS_UNIX
+    if (ALockPath.isEmpty() || !QFileInfo::exists(ALockPath))
+        return false;
+    QByteArray content = ReadLock(ALockPath);
+    if (content.trimmed().isEmpty()) {
+        QThread::msleep(kLockWriteGraceMs);
+        content = ReadLock(ALockPath);
+        return QFileInfo::exists(ALockPath) && content.trimmed().isEmpty();
+    }
+    // "pid", then the program and the host on lines of their own when the library wrote it.
+    const QList<QByteArray> lines = content.split('\n');
+    bool number = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&number);
+    if (!number)
+        return false;
+    const QByteArray host = lines.value(2).trimmed();
+    if (!host.isEmpty() && host != QSysInfo::machineHostName().toLocal8Bit())
+        return false;
+    return ProcessGone(pid);
+#else
+    Q_UNUSED(ALockPath);
+    return false;
+#endif
+}
 
 TSerialPort::TSerialPort(QObject* AParent) : QObject(AParent), FPort(std::make_unique<QSerialPort>()) {
     connect(FPort.get(), &QSerialPort::readyRead, this, &TSerialPort::HandleReadyRead);
@@ -38,6 +139,11 @@ bool TSerialPort::Open() {
     FPort->setParity(QSerialPort::NoParity);
     FPort->setStopBits(QSerialPort::OneStop);
     FPort->setFlowControl(QSerialPort::NoFlowControl);
+    // A run killed between creating the port's lock file and writing its number into it
+    // would leave the port "busy" for half a minute.
+    const QString lock = FPortName.isEmpty() ? QString() : SerialLockFilePath(FPortName);
+    if (SerialLockIsStale(lock))
+        QFile::remove(lock);
     if (FPortName.isEmpty() || !FPort->open(QIODevice::ReadWrite)) {
         if (FLastError == TPortError::None)
             FLastError = FPortName.isEmpty() ? TPortError::NotFound : TPortError::Other;
@@ -48,10 +154,12 @@ bool TSerialPort::Open() {
     FPort->setRequestToSend(true);
     FPort->clearError();
     FLastError = TPortError::None;
+    FLowLatency = AskLowLatency(FPort->handle());
     return true;
 }
 
 void TSerialPort::Close() {
+    FLowLatency = false;
     if (FPort->isOpen())
         FPort->close();
 }

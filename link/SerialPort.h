@@ -56,6 +56,10 @@ public:
         }
     }
 
+    // The driver took the request for low-latency mode when the port was opened (USB
+    // adapters; a pseudo-terminal refuses it and works as it is).
+    bool LowLatency() const { return FLowLatency; }
+
     TPortError LastError() const { return FLastError; }
     // The last failure in plain words in the current language (names the dialout group for
     // a permission problem on Linux).
@@ -76,7 +80,14 @@ private:
     const void* FRxCharOwner = nullptr;
     TPortError FLastError = TPortError::None;
     QString FSystemErrorText;
+    bool FLowLatency = false;
 };
+
+// The lock file the serial port library creates for a port (empty when it has no folder).
+QString SerialLockFilePath(const QString& APortName);
+// A lock file that is empty or names a process of this machine that no longer runs: left by
+// a run that was killed. A lock of a running process, or one not understood, is not stale.
+bool SerialLockIsStale(const QString& ALockPath);
 
 // The plain-words text for a port failure.
 QString PortErrorText(TPortError AError, const QString& APortName, const QString& ASystemText);

@@ -1,5 +1,6 @@
 #include "ProgramTransfer.h"
 
+#include "ComPing.h"
 #include "Dictionary.h"
 #include "ExchangeLog.h"
 #include "Packet.h"
@@ -10,6 +11,7 @@
 namespace {
 constexpr uint8_t kCodeBlock = 0x02;
 constexpr uint8_t kCodeCheckSum = 0x03;
+constexpr int kProgramAnswerMs = 1000;
 
 QString Text(TTextId AId) {
     return Dict(AId, CurrentLang());
@@ -139,11 +141,12 @@ void TProgramTransfer::SendBlock() {
 
 void TProgramTransfer::SendCheckSum() {
     FDataFull = true;
+    FAskingProgram = false;
     SendFrame(CheckSumPacket(FProgram, FOptions.NumberDevice));
 }
 
-void TProgramTransfer::SendFrame(const TPacket& APacket) {
-    TimerSendTimeout.start();
+void TProgramTransfer::SendFrame(const TPacket& APacket, int AReplyTimeoutMs) {
+    TimerSendTimeout.start(AReplyTimeoutMs > 0 ? AReplyTimeoutMs : FOptions.ReplyTimeoutMs);
     // A failed write is left to the reply time-out, which repeats the frame.
     FRSPack->SendPacket(APacket);
 }
@@ -158,13 +161,27 @@ void TProgramTransfer::ReceivePacket(const uint8_t* ABuffer, int ALength) {
             FOptions.Log->Add(QStringLiteral("Error CS!"));
         return;
     }
-    WriteReply(DataToPacket(ABuffer, ALength));
+    WriteReply(DataToPacket(ABuffer, ALength), ABuffer, ALength);
 }
 
-void TProgramTransfer::WriteReply(const TPacket& APacket) {
-    const bool Accepted = (APacket.FCode == kCodeBlock && APacket.FNumberUnit == FOptions.NumberDevice) ||
-                          APacket.FCode == kCodeCheckSum;
-    if (!Accepted)
+// Only the device's reply to the frame just sent moves the transfer on: a late reply to an
+// earlier frame (a block sent twice, the last block before the checksum) confirms nothing.
+bool TProgramTransfer::RepliesToFrameInFlight(const TPacket& APacket) const {
+    switch (FScenary) {
+    case TFileScenary::scnTransmit:
+        return APacket.FCode == kCodeBlock && APacket.FNumberUnit == FOptions.NumberDevice &&
+               APacket.FAddrTo == FCurrentSend - kBlockSize;
+    case TFileScenary::scnCkSum:
+        return APacket.FCode == kCodeCheckSum;
+    default:
+        return false;
+    }
+}
+
+void TProgramTransfer::WriteReply(const TPacket& APacket, const uint8_t* AFrame, int ALength) {
+    if (FAskingProgram && TComPing::IsAnswer(AFrame, ALength))
+        return ProgramRuns();
+    if (!RepliesToFrameInFlight(APacket))
         return;
     FRepeatSendData = 0;
     TimerSendTimeout.stop();
@@ -175,15 +192,19 @@ void TProgramTransfer::WriteReply(const TPacket& APacket) {
         FScenary = TFileScenary::scnCkSum;
         SendCheckSum();
     } else if (FScenary == TFileScenary::scnCkSum) {
-        FScenary = TFileScenary::scnDone;
-        Q_EMIT MainStatus(Text(dtProgramWritten));
-        End(TTransferEnd::Ok, QString());
+        Done(QString());
     }
 }
 
 void TProgramTransfer::SendTimeout() {
     if (!FTransmission)
         return;
+    // The checksum's confirmation may be lost while the device already runs its new program.
+    // Sent again, the checksum frame would reach that program, not the loader; ask first
+    // whether a program answers (a loader does not).
+    if (FScenary == TFileScenary::scnCkSum && !FAskingProgram)
+        return AskWhetherProgramRuns();
+    FAskingProgram = false;
     ++FRepeatSendData;
     if (FRepeatSendData >= 2) {
         FRepeatSendData = 0;
@@ -199,6 +220,25 @@ void TProgramTransfer::SendTimeout() {
         SendCheckSum();
     else
         SendBlock();
+}
+
+void TProgramTransfer::AskWhetherProgramRuns() {
+    FAskingProgram = true;
+    // A running program answers at once, and it has had the whole reply time-out to start.
+    SendFrame(DataToPacket(TComPing::ProbeFrame()), std::min(FOptions.ReplyTimeoutMs, kProgramAnswerMs));
+}
+
+void TProgramTransfer::ProgramRuns() {
+    FAskingProgram = false;
+    TimerSendTimeout.stop();
+    FCurrentSend = 0;
+    Done(Text(dtProgramRunsUnconfirmed));
+}
+
+void TProgramTransfer::Done(const QString& AMessage) {
+    FScenary = TFileScenary::scnDone;
+    Q_EMIT MainStatus(AMessage.isEmpty() ? Text(dtProgramWritten) : AMessage);
+    End(TTransferEnd::Ok, AMessage);
 }
 
 void TProgramTransfer::Abort() {

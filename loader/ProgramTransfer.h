@@ -21,7 +21,7 @@ class TExchangeLog;
 enum class TFileScenary { scnStart, scnTransmit, scnCkSum, scnDone };
 
 enum class TTransferEnd {
-    Ok,          // the device confirmed the checksum
+    Ok,          // the device confirmed the checksum, or answers with its new program
     NoAnswer,    // two reply time-outs in a row while sending blocks
     NoCrcAnswer, // two reply time-outs in a row after the checksum
     Aborted,     // "Прервать"
@@ -78,7 +78,8 @@ Q_SIGNALS:
     void PortAnswered(const QString& APort);
     // A port could not be opened for a reason the installer can fix (once per transfer).
     void PortProblem(const QString& AText);
-    // The end; AMessage is the text to show in a box (empty when none is due).
+    // The end; AMessage is the text to show in a box (empty when none is due). An Ok with a
+    // text: the checksum's confirmation was lost, but the device runs its new program.
     void Finished(TTransferEnd AEnd, const QString& AMessage);
 
 private:
@@ -87,10 +88,15 @@ private:
     void LoaderAnswer(TSerialPort* AComPort);
     void SendBlock();
     void SendCheckSum();
-    void SendFrame(const TPacket& APacket);
+    // The reply time-out is the transfer's unless given.
+    void SendFrame(const TPacket& APacket, int AReplyTimeoutMs = 0);
     void ReceivePacket(const uint8_t* ABuffer, int ALength);
-    void WriteReply(const TPacket& APacket);
+    bool RepliesToFrameInFlight(const TPacket& APacket) const;
+    void WriteReply(const TPacket& APacket, const uint8_t* AFrame, int ALength);
     void SendTimeout();
+    void AskWhetherProgramRuns();
+    void ProgramRuns();
+    void Done(const QString& AMessage);
     void ShowProgress(int ATotal, int ADone);
     void End(TTransferEnd AEnd, const QString& AMessage);
     void LogFrame(bool ASent, const uint8_t* AFrame, int ALength);
@@ -107,5 +113,6 @@ private:
     int FRepeatSendData = 0;
     bool FTransmission = false;
     bool FPermissionShown = false;
+    bool FAskingProgram = false; // a current-parameters request is out after the checksum
     QString FAnsweredPort;
 };

@@ -10,6 +10,7 @@ constexpr int kPasswordSize = 8;
 constexpr qint64 kInterByteTimeoutMs = 200; // a request broken off this long is given up
 constexpr size_t kCodeLogSize = 256;
 constexpr uint8_t kRefused = 0x30;
+constexpr uint8_t kNoDataLength = 5;  // L of a frame without data
 constexpr int kProgramPadLimit = 127; // trailing 0xFF bytes of the last block the sum may leave out
 const char kProgramMarker[] = "TARVEL:";
 
@@ -232,6 +233,10 @@ QByteArray TDeviceModel::AnswerProgram(const TPacket& APacket, qint64 ANowMs) {
     case 0x01:
         return EnterLoader(ANowMs);
     case 0x03:
+        // The journal clear carries no data; the loader's checksum frame (L 7) shares its code
+        // and is no clear when it reaches the program.
+        if (APacket.FDataSize != kNoDataLength)
+            return {};
         FJournal.fill(char(0xFF));
         return Ack(APacket);
     case 0x04:

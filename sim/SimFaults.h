@@ -2,8 +2,8 @@
 // a bad line or a bad device can be tried without one.
 //
 // The device model applies the faults that change what the device answers (drop, bad sum,
-// 0xD1 in data, silence, refused password, loader only, refused checksum); the pty host applies those that
-// change how the answer travels (garbage, split writes, unplug).
+// 0xD1 in data, silence, refused password, loader only, refused checksum); the pty host applies
+// those that change how the answer travels (late replies, garbage, split writes, unplug).
 #pragma once
 
 #include <QString>
@@ -23,6 +23,10 @@ struct TCodeFault {
 struct TSimFaults {
     TCodeFault Drop;   // the reply is not sent
     TCodeFault BadSum; // the reply goes out with a wrong checksum
+    // The reply starts LateMs after its request instead of at once: longer than the tool's
+    // reply time-out, so that it meets the tool's repeat of that request, or the next one.
+    TCodeFault Late;
+    int LateMs = 6000; // above the loader's 5 s and the exchanges' 3 s
 
     int GarbageBytes = 0; // bytes without 0xD1 in front of every reply
     int SplitParts = 0;   // above 1: each reply is written in that many parts ...

@@ -178,10 +178,16 @@ void TSimHost::DeliverRequests() {
             if (FLine != line || !IsLive())
                 return; // a listener pulled the cable
             if (!exchange.Reply.isEmpty())
-                QueueReply(exchange.Reply, chunk.DueUs + qint64(FLatencyMs) * 1000);
+                QueueReply(exchange.Reply, chunk.DueUs + ReplyDelayUs(exchange.Request));
         }
     }
     Schedule(FRxTimer, FRx.empty() ? kNothingDue : FRx.front().DueUs);
+}
+
+qint64 TSimHost::ReplyDelayUs(const QByteArray& ARequest) {
+    TSimFaults& faults = FModel.Faults();
+    const qint64 delayMs = FLatencyMs + (faults.Late.Hit(DataToPacket(ARequest).FCode) ? faults.LateMs : 0);
+    return delayMs * 1000;
 }
 
 // ---- outgoing ----

@@ -81,6 +81,8 @@ private:
     void OnMasterReadable();
     void DiscardUnreadReplies();
     void DeliverRequests();
+    // The set latency, and the late-reply fault when it hits this request.
+    qint64 ReplyDelayUs(const QByteArray& ARequest);
     void QueueReply(const QByteArray& AFrame, qint64 AReadyUs);
     void WriteDueChunks();
     bool WriteChunk(TTxChunk* AChunk);

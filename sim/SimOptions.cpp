@@ -25,6 +25,9 @@ struct TOptionSet {
     QCommandLineOption Drop{"drop", "Do not answer requests with this code (CODE or CODE:once).", "CODE"};
     QCommandLineOption BadSum{"bad-sum", "Answer this code with a wrong checksum (CODE or CODE:once).",
                               "CODE"};
+    QCommandLineOption Late{"late", "Answer this code late, after --late-ms (CODE or CODE:once).", "CODE"};
+    QCommandLineOption LateMs{
+        "late-ms", "How late --late answers, in ms (default 6000: past any reply time-out).", "MS"};
     QCommandLineOption Garbage{"garbage", "Send a few junk bytes before every reply."};
     QCommandLineOption Split{"split", "Write every reply in three parts with pauses between them."};
     QCommandLineOption D1Data{"d1-data", "Put 0xD1 bytes into labels, program name and parameters."};
@@ -39,10 +42,12 @@ struct TOptionSet {
     QCommandLineOption ReplugAfter{"replug-after", "After an unplug, plug in again after MS ms.", "MS"};
 
     QList<QCommandLineOption> All() const {
-        return {Baud,        Latency,          Password,   Kind,   Devices,    RebootMs,
-                Key,         NoRegister,       Verbose,    Drop,   BadSum,     Garbage,
-                Split,       D1Data,           Silent,     Refuse, LoaderOnly, RefuseCheckSum,
-                UnplugAfter, UnplugAfterBytes, ReplugAfter};
+        const QList<QCommandLineOption> device{Baud,     Latency, Password,   Kind,   Devices,
+                                               RebootMs, Key,     NoRegister, Verbose};
+        const QList<QCommandLineOption> faults{
+            Drop,   BadSum,     Late,           LateMs,      Garbage,          Split,      D1Data, Silent,
+            Refuse, LoaderOnly, RefuseCheckSum, UnplugAfter, UnplugAfterBytes, ReplugAfter};
+        return device + faults;
     }
     void AddTo(QCommandLineParser* AParser) const { AParser->addOptions(All()); }
 };
@@ -85,6 +90,8 @@ bool ReadFaults(const QCommandLineParser& AParser, const TOptionSet& AOpt, TSimF
     AFaults->RefuseCheckSum = AParser.isSet(AOpt.RefuseCheckSum);
     return ReadCodeFault(AParser, AOpt.Drop, &AFaults->Drop, AError) &&
            ReadCodeFault(AParser, AOpt.BadSum, &AFaults->BadSum, AError) &&
+           ReadCodeFault(AParser, AOpt.Late, &AFaults->Late, AError) &&
+           ReadInt(AParser, AOpt.LateMs, 0, 60'000, &AFaults->LateMs, AError) &&
            ReadInt(AParser, AOpt.UnplugAfter, 0, 1'000'000, &AFaults->UnplugAfterReplies, AError) &&
            ReadInt(AParser, AOpt.UnplugAfterBytes, 0, 1'000'000'000, &AFaults->UnplugAfterBytes, AError);
 }

@@ -1,4 +1,5 @@
 tarvel_add_test(test_framing SOURCES test_framing.cpp PtyPair.h LIBS tarvel_link)
+tarvel_add_test(test_serial_port SOURCES test_serial_port.cpp PtyPair.h LIBS tarvel_link)
 tarvel_add_test(test_scenario SOURCES test_scenario.cpp ScriptedDevice.h PtyPair.h LIBS tarvel_link)
 tarvel_add_test(test_current_params LINE_FREE SOURCES test_current_params.cpp LIBS tarvel_link)
 tarvel_add_test(test_link_sim SOURCES test_link_sim.cpp LIBS tarvel_link tarvel_sim)

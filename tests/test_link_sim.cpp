@@ -2,6 +2,7 @@
 // framer and engine, with the device's own answers and its faults.
 #include "Dictionary.h"
 #include "PtyPair.h"
+#include "ReplyOrder.h"
 #include "Scenario.h"
 #include "Scramble.h"
 #include "SerialPort.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void writeThenReadRoundTrip();
     void faultsOnTheLineAreSurvived_data();
     void faultsOnTheLineAreSurvived();
+    void lateRepliesConfirmNoOtherWriteStep_data();
+    void lateRepliesConfirmNoOtherWriteStep();
     void passwordIsChecked();
     void scopeJournalClockAgainstTheDevice();
     void silentDeviceGivesUp();
@@ -167,6 +170,45 @@ void TestLinkSim::faultsOnTheLineAreSurvived() {
     if (kind == 2)
         QVERIFY(rig.BufferBytes(0, 14).contains(char(0xD1)) ||
                 rig.BufferBytes(512, 128).contains(char(0xD1)));
+}
+
+// A reply after its time-out meets the repeat of its request; the write takes its next step
+// only on the reply to the request just sent, so a late start or block reply never confirms
+// the next block or the checksum.
+void TestLinkSim::lateRepliesConfirmNoOtherWriteStep_data() {
+    QTest::addColumn<QString>("late");
+    QTest::addColumn<bool>("checkSumAnswered");
+    QTest::newRow("late start reply") << "0x21:once" << true;
+    QTest::newRow("late block replies") << "0x22" << true;
+    QTest::newRow("late block replies, checksum unanswered") << "0x22" << false;
+}
+
+void TestLinkSim::lateRepliesConfirmNoOtherWriteStep() {
+    QFETCH(QString, late);
+    QFETCH(bool, checkSumAnswered);
+    TSimRig rig;
+    QVERIFY(rig.started);
+    rig.scenario.SetDebug(true);
+    TSimFaults faults;
+    QVERIFY(ParseCodeFault(late, &faults.Late));
+    faults.LateMs = 1500; // the time-out is 1 s: the reply meets the repeat
+    if (!checkSumAnswered)
+        QVERIFY(ParseCodeFault("0x24", &faults.Drop));
+    rig.host.SetFaults(faults);
+    const QByteArray plain = SampleImage();
+    rig.buffer.Prepare(511);
+    std::copy(plain.begin(), plain.end(), rig.buffer.FBuffer.begin());
+    ScrambleBuffer(rig.buffer.Data(), 512);
+    rig.scenario.Start(aWrite);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishes.size(), 1, 20000);
+    QCOMPARE(rig.finishes[0].result, checkSumAnswered ? frOk : frError);
+    if (!checkSumAnswered)
+        QCOMPARE(rig.statuses.last(), QStringLiteral("Нет подтверждения контрольной суммы"));
+    const TStepOrder order = CheckStepOrder(LoggedFrames(rig.scenario.Log().Lines()));
+    QCOMPARE(order.TakenUnconfirmed, QString());
+    QCOMPARE(order.LastConfirmed, checkSumAnswered);
+    // The simulated device takes the image with the checksum even when its reply is lost.
+    QCOMPARE(rig.host.Model().Image().toHex(), plain.toHex());
 }
 
 void TestLinkSim::passwordIsChecked() {

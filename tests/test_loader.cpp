@@ -1,8 +1,10 @@
 // Program replacement: the loader-entry request, blocks and checksum as bytes, and whole
 // transfers on the wire against the simulated device and a scripted one.
 #include "Dictionary.h"
+#include "ExchangeLog.h"
 #include "ForbiddenPort.h"
 #include "ProgramTransfer.h"
+#include "ReplyOrder.h"
 #include "ScriptedDevice.h"
 #include "SerialPort.h"
 #include "SimHost.h"
@@ -29,8 +31,10 @@ struct TRun {
     QStringList MainStatuses;
     QList<int> Progress;
 
+    TExchangeLog Log;
+
     TRun(const QByteArray& AProgram, const QStringList& APorts, int ATimeoutMs = 400)
-        : Transfer(AProgram, TTransferOptions{APorts, ATimeoutMs, 0, nullptr}) {
+        : Transfer(AProgram, TTransferOptions{APorts, ATimeoutMs, 0, &Log}) {
         QObject::connect(&Transfer, &TProgramTransfer::Finished,
                          [this](TTransferEnd AEnd, const QString& AText) {
                              Ends << AEnd;
@@ -194,6 +198,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("message");
         QTest::newRow("blocks") << 2 << int(TTransferEnd::NoAnswer) << "Нет ответа от устройства";
+        // A loader that takes the checksum runs the program, which answers; this one stays.
         QTest::newRow("checksum") << 3 << int(TTransferEnd::NoCrcAnswer)
                                   << "Нет подтверждения контрольной суммы";
     }
@@ -204,7 +209,10 @@ private Q_SLOTS:
         TSimHost Host;
         QVERIFY(Host.Start());
         TSimFaults Faults;
-        Faults.Drop.Code = code;
+        if (code == 3)
+            Faults.RefuseCheckSum = true;
+        else
+            Faults.Drop.Code = code;
         Host.SetFaults(Faults);
         TRun Run(Program(300), {Host.DevicePath()});
         QVERIFY(Run.Transfer.Start());
@@ -219,8 +227,9 @@ private Q_SLOTS:
     // and counts what was sent.
     void replyRules_data() {
         QTest::addColumn<QString>("rule");
-        QTest::newRow("code 3 mid-transfer advances") << "code3";
+        QTest::newRow("code 3 to a block is ignored, block resent") << "code3";
         QTest::newRow("unit other than 0 is ignored, block resent") << "unit";
+        QTest::newRow("another block's address is ignored, block resent") << "address";
     }
     void replyRules() {
         QFETCH(QString, rule);
@@ -236,7 +245,9 @@ private Q_SLOTS:
                     return Reply(0x03, 0);
                 if (rule == "unit" && BlockRequests == 1)
                     return PacketToData(MakePacket(0x02, 0, {}, 1));
-                return Reply(0x02, 0);
+                if (rule == "address" && BlockRequests == 1)
+                    return Reply(0x02, 128);
+                return Reply(0x02, ARequest.FAddrTo);
             }
             return Reply(0x03, 0);
         });
@@ -253,15 +264,10 @@ private Q_SLOTS:
                 Addresses << Packet.FAddrTo;
             }
         }
-        if (rule == "code3") {
-            // The code-3 reply to the first block counts as its confirmation and moves the
-            // transfer on: the remaining blocks go, then the checksum.
-            QCOMPARE(Codes, (QList<int>{2, 2, 2, 3}));
-            QCOMPARE(Addresses, (QList<int>{0, 128, 256, 0}));
-        } else {
-            QCOMPARE(Codes, (QList<int>{2, 2, 2, 2, 3}));
-            QCOMPARE(Addresses, (QList<int>{0, 0, 128, 256, 0}));
-        }
+        // Only a code-2 reply from unit 0 at the block's own address confirms it: the first
+        // block goes again after the time-out, then the rest and the checksum.
+        QCOMPARE(Codes, (QList<int>{2, 2, 2, 2, 3}));
+        QCOMPARE(Addresses, (QList<int>{0, 0, 128, 256, 0}));
     }
 
     void secondLoaderAnswerNeverReachesTheTransfer() {
@@ -270,7 +276,7 @@ private Q_SLOTS:
         Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
             if (ARequest.FCode == 0x01)
                 return Reply(0x01, 0) + Reply(0x01, 0); // an echo of the answer
-            return ARequest.FCode == 0x02 ? Reply(0x02, 0) : Reply(0x03, 0);
+            return ARequest.FCode == 0x02 ? Reply(0x02, ARequest.FAddrTo) : Reply(0x03, 0);
         });
         TRun Run(Program(300), {Device.PortPath()}, 300);
         QVERIFY(Run.Transfer.Start());
@@ -282,6 +288,139 @@ private Q_SLOTS:
         QCOMPARE(Blocks, 3);
     }
 
+    // A device that answers its loader entry and then confirms nothing: each frame goes twice,
+    // then the transfer gives up, never a third time and never with the next frame.
+    void unconfirmedFrameGoesTwice_data() {
+        QTest::addColumn<int>("silentCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("block") << 2 << "Нет ответа от устройства";
+        QTest::newRow("checksum") << 3 << "Нет подтверждения контрольной суммы";
+    }
+    void unconfirmedFrameGoesTwice() {
+        QFETCH(int, silentCode);
+        QFETCH(QString, message);
+        TScriptedDevice Device;
+        QVERIFY(Device.IsValid());
+        Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
+            if (ARequest.FCode == 0x01)
+                return Reply(0x01, 0);
+            if (ARequest.FCode == 0x02 && silentCode != 2)
+                return Reply(0x02, ARequest.FAddrTo);
+            return {}; // a loader does not answer the current-parameters request either
+        });
+        const QByteArray Prog = Program(256);
+        TRun Run(Prog, {Device.PortPath()}, 300);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Messages, QStringList{message});
+        QList<QByteArray> Silent;
+        for (const QByteArray& Frame : Device.Requests())
+            if (DataToPacket(Frame).FCode == silentCode)
+                Silent << Frame;
+        const QByteArray Expected = PacketToData(silentCode == 2 ? TProgramTransfer::BlockPacket(Prog, 0)
+                                                                 : TProgramTransfer::CheckSumPacket(Prog));
+        QCOMPARE(Silent, (QList<QByteArray>{Expected, Expected}));
+        const int Sent = int(Device.Requests().size());
+        QTest::qWait(700);
+        QCOMPARE(int(Device.Requests().size()), Sent);
+    }
+
+    // Whole programs of one block and of several: no block more than the program needs, and
+    // the device runs what was sent.
+    void wholeTransfers_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("addresses"); // of the code-2 frames, the checksum follows
+        QTest::newRow("128: one block") << 128 << QList<int>{0};
+        QTest::newRow("256: two blocks") << 256 << QList<int>{0, 128};
+        QTest::newRow("640: five blocks") << 640 << QList<int>{0, 128, 256, 384, 512};
+        QTest::newRow("257: a last block of one byte") << 257 << QList<int>{0, 128, 256};
+    }
+    void wholeTransfers() {
+        QFETCH(int, size);
+        QFETCH(QList<int>, addresses);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        QList<QPair<int, int>> Frames; // code, address after the loader entry
+        QObject::connect(&Host, &TSimHost::RequestReceived, [&](const QByteArray& AFrame) {
+            const TPacket Packet = DataToPacket(AFrame);
+            if (Packet.FCode != 0x01)
+                Frames << qMakePair(int(Packet.FCode), int(Packet.FAddrTo));
+        });
+        const QByteArray Prog = Program(size);
+        TRun Run(Prog, {Host.DevicePath()});
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QList<QPair<int, int>> Expected;
+        for (int Address : addresses)
+            Expected << qMakePair(2, Address);
+        Expected << qMakePair(3, 0);
+        QCOMPARE(Frames, Expected);
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Host.Model().Mode(Host.NowMs()), TDeviceMode::Program);
+    }
+
+    // A reply that comes after its time-out meets the repeat of its frame: it confirms that
+    // frame at most, never the next block or the checksum.
+    void lateRepliesConfirmNothingElse_data() {
+        QTest::addColumn<int>("lateCode");
+        QTest::addColumn<bool>("refuseCheckSum");
+        QTest::addColumn<int>("end");
+        QTest::newRow("late block reply") << 2 << false << int(TTransferEnd::Ok);
+        QTest::newRow("late block reply, checksum refused") << 2 << true << int(TTransferEnd::NoCrcAnswer);
+        QTest::newRow("late checksum reply") << 3 << false << int(TTransferEnd::Ok);
+    }
+    void lateRepliesConfirmNothingElse() {
+        QFETCH(int, lateCode);
+        QFETCH(bool, refuseCheckSum);
+        QFETCH(int, end);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        TSimFaults Faults;
+        Faults.Late.Code = lateCode;
+        Faults.Late.Once = true;
+        Faults.LateMs = 600;
+        Faults.RefuseCheckSum = refuseCheckSum;
+        Host.SetFaults(Faults);
+        const QByteArray Prog = Program(300);
+        TRun Run(Prog, {Host.DevicePath()}, 400);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd(end)});
+        const TStepOrder Order = CheckStepOrder(LoggedFrames(Run.Log.Lines()), 0x20);
+        QCOMPARE(Order.TakenUnconfirmed, QString());
+        QCOMPARE(Order.LastConfirmed, end == int(TTransferEnd::Ok));
+        QCOMPARE(Host.Model().AcceptedProgram(), refuseCheckSum ? QByteArray() : Prog);
+    }
+
+    // The checksum's confirmation is lost while the device already runs the new program: the
+    // checksum frame sent again would reach that program as a journal clear. The transfer asks
+    // whether a program answers instead, and says the program was taken.
+    void lostChecksumConfirmationKeepsTheJournal() {
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QDateTime When(QDate(2026, 3, 1), QTime(13, 5, 9));
+        for (uint8_t Code : {0x10, 0x21, 0x32, 0x43, 0x54})
+            QVERIFY(Host.Model().AddJournalRecord(Code, When));
+        const QByteArray Journal = Host.Model().Journal();
+        TSimFaults Faults;
+        QVERIFY(ParseCodeFault("0x03:once", &Faults.Drop));
+        Host.SetFaults(Faults);
+        const QByteArray Prog = Program(300);
+        TRun Run(Prog, {Host.DevicePath()}, 400);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd::Ok});
+        QCOMPARE(Run.Messages, QStringList{Dict(dtProgramRunsUnconfirmed)});
+        QCOMPARE(Run.MainStatuses.last(), Dict(dtProgramRunsUnconfirmed));
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Host.Model().Journal(), Journal);
+        int CheckSums = 0;
+        for (uint8_t Code : Host.Model().RequestCodes())
+            CheckSums += Code == 0x03;
+        QCOMPARE(CheckSums, 1);
+    }
+
     void abortSendsNothingMore() {
         TScriptedDevice Device;
         QVERIFY(Device.IsValid());
@@ -291,7 +430,7 @@ private Q_SLOTS:
                 return Reply(0x01, 0);
             if (ARequest.FCode == 0x02 && ARequest.FAddrTo == 128)
                 Transfer->Abort(); // the installer presses "Прервать" with a block in flight
-            return Reply(0x02, 0);
+            return Reply(0x02, ARequest.FAddrTo);
         });
         TRun Run(Program(1000), {Device.PortPath()}, 300);
         Transfer = &Run.Transfer;

@@ -496,6 +496,11 @@ void TestSimDevice::journalReadAndClear() {
     QCOMPARE(uint8_t(read[8]), uint8_t(0x4D));
     QCOMPARE(read.mid(40), QByteArray(1536 - 40, char(0xFF)));
 
+    // The loader's checksum frame has the same code but carries the sum (L 7): reaching the
+    // running program it is no clear and gets no answer.
+    QCOMPARE(Ask(model, Hex("D107000300000201 06")), QByteArray());
+    QCOMPARE(model.Journal(), read);
+
     QCOMPARE(Ask(model, Hex("D10500030000"
                             "03")),
              Hex("D10500030000"

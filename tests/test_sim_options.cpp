@@ -71,6 +71,10 @@ void TestSimOptions::applyToHost() {
                                 "--refuse-password",
                                 "--loader-only",
                                 "--refuse-checksum",
+                                "--late",
+                                "0x22:once",
+                                "--late-ms",
+                                "1500",
                                 "--unplug-after",
                                 "3",
                                 "--unplug-after-bytes",
@@ -93,6 +97,9 @@ void TestSimOptions::applyToHost() {
     QVERIFY(f.GarbageBytes > 0);
     QVERIFY(f.SplitParts > 1);
     QVERIFY(f.D1InData && f.Silent && f.RefusePassword && f.LoaderOnly && f.RefuseCheckSum);
+    QCOMPARE(f.Late.Code, 0x22);
+    QVERIFY(f.Late.Once);
+    QCOMPARE(f.LateMs, 1500);
     QCOMPARE(f.UnplugAfterReplies, 3);
     QCOMPARE(f.UnplugAfterBytes, 40);
     QCOMPARE(host.Model().Password(), QByteArray::fromHex("EFE0F0EEEBFC")); // Windows-1251

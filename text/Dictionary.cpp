@@ -493,6 +493,11 @@ const char* const kTexts[][3] = {
     {"Папку %1 открыть не удалось", "The folder %1 could not be opened", "The folder %1 could not be opened"},
     // 205: dtRecentGone
     {"Файла %1 больше нет", "The file %1 no longer exists", "The file %1 no longer exists"},
+    // 206: dtProgramRunsUnconfirmed
+    {"Программа записана: подтверждение контрольной суммы не пришло, но устройство уже работает с новой "
+     "программой",
+     "Program written: the checksum confirmation was lost, but the device already runs the new program",
+     "Program written: the checksum confirmation was lost, but the device already runs the new program"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

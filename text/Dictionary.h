@@ -225,6 +225,8 @@ enum TTextId : int {
     dtFolderPictures,
     dtFolderNotOpened,      // %1 folder
     dtRecentGone,           // %1 file
+    // The checksum's confirmation was lost, but the device answers with its new program.
+    dtProgramRunsUnconfirmed,
     dtCount
 };
 
