@@ -880,6 +880,7 @@ void TfmMain::ConnectConnection() {
         if (!FConnection->IsFoundDevice() && mnuAutoDetect->isChecked())
             FPortPanel->setText(QStringLiteral("????"));
     });
+    FLiveParams->SetStale(true); // nothing read yet
     connect(c, &TDeviceConnection::PortListChanged, this, &TfmMain::FillPortCombo);
     connect(c, &TDeviceConnection::PortFound, this, [this](const QString& port) {
         FPortPanel->setText(port);

@@ -136,6 +136,8 @@ void TestMonitorWindow::pagesBarsAndCommandsWithoutDevice() {
     QSettings(options.PreferencesFile, QSettings::IniFormat).setValue("fmMain/mnuAutoDetect.Down", "N");
     TfmMain window(options);
     window.show();
+    // No device has answered: nothing shown in the live panel is the device's.
+    QVERIFY(window.LiveParams()->findChild<QLabel*>("lbNoLink")->isVisible());
     QTabWidget* pages = window.Pages();
     // After the settings page and the six characteristic pages; the journal's tab hidden.
     QCOMPARE(pages->indexOf(window.OscillografPage()), 7);
