@@ -230,7 +230,7 @@ QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage
     QString Reason;
     switch (AEnd) {
     case TTransferEnd::Ok:
-        return Dict(dtProgramWritten);
+        return AMessage.isEmpty() ? Dict(dtProgramWritten) : AMessage;
     case TTransferEnd::NoAnswer:
     case TTransferEnd::NoCrcAnswer:
         Reason = AMessage;

@@ -22,7 +22,8 @@ namespace {
 QString EndText(TTransferEnd AEnd, const QString& AMessage) {
     switch (AEnd) {
     case TTransferEnd::Ok:
-        return QStringLiteral("ok");
+        // A text with success: the checksum's confirmation was lost, the new program answers.
+        return AMessage.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok: ") + AMessage;
     case TTransferEnd::NoAnswer:
     case TTransferEnd::NoCrcAnswer:
     case TTransferEnd::PortLost:

@@ -294,6 +294,44 @@ private Q_SLOTS:
         QVERIFY2(Elapsed < 7000, qPrintable(QString::number(Elapsed)));
     }
 
+    // Success is the device's own word. Every reply comes after the time-out and the loader
+    // never takes the checksum: the late reply to the last block must not pass for the
+    // checksum's. The checksum taken but its confirmation lost: the new program answers, the
+    // checksum is not sent again (the program would clear its journal), and the line says so.
+    void successOnlyOnTheDevicesConfirmation_data() {
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("late replies, checksum refused") << true << int(exDevice) << "failed: No CRC answer";
+        QTest::newRow("checksum confirmation lost")
+            << false << int(exOk)
+            << "ok: Program written: the checksum confirmation was lost, but the device already runs the new "
+               "program";
+    }
+    void successOnlyOnTheDevicesConfirmation() {
+        QFETCH(bool, late);
+        QFETCH(int, exit);
+        QFETCH(QString, result);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QByteArray Journal = Host.Model().Journal();
+        TSimFaults Faults;
+        if (late) {
+            Host.SetLatencyMs(1500);
+            Faults.RefuseCheckSum = true;
+        } else {
+            QVERIFY(ParseCodeFault("0x03:once", &Faults.Drop));
+        }
+        Host.SetFaults(Faults);
+        const QByteArray Prog = Program(200);
+        const TCliRun Run = RunCli({"--lang", "en", "-t", "1", "-p", Host.DevicePath(), "flash",
+                                    ProgramFile("c.bin", Prog), "--within", "5"});
+        QCOMPARE(Run.Exit, exit);
+        QCOMPARE(Run.Out.trimmed(), Host.DevicePath() + " " + result);
+        QCOMPARE(Host.Model().AcceptedProgram(), late ? QByteArray() : Prog);
+        QCOMPARE(Host.Model().Journal(), Journal);
+    }
+
     // One tarvel-sim process with two devices: both answer, and flash --each without a port
     // list takes every port there is (in a test: every simulated one).
     void eachWithoutPortsTakesBothDevicesOfOneSimulator() {
