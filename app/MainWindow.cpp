@@ -11,6 +11,7 @@
 #include "LanguageSwitch.h"
 #include "LimitChart.h"
 #include "LiveParamsPanel.h"
+#include "MessageHistory.h"
 #include "Oscillograf.h"
 #include "PasswordOffer.h"
 #include "Preferences.h"
@@ -21,6 +22,7 @@
 #include "Snapshot.h"
 #include "StatusText.h"
 #include "UiServices.h"
+#include "UnsavedGuard.h"
 #include "WindowPlacement.h"
 
 #include <QActionGroup>
@@ -123,6 +125,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateStatusBar();
     CreateTableEditing();
     CreateCommandMenu();
+    CreateSyncParts();
     // Every bar and action exists by now.
     ApplyCommandIcons(this);
 
@@ -140,6 +143,9 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     ApplyPortSettings();
     ApplyChartKind(FConfiguration->ChartKind());
     FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
+    // What the last-state file brought back is kept by it: closing writes it again.
+    FGuard->MarkProjectSaved();
+    FGuard->MarkDraftSaved();
     // With the built-in key instead, every read and write would go wrong in silence.
     if (!keyValid)
         FStartupResult.Errors.prepend(
@@ -468,6 +474,7 @@ void TfmMain::DecodeConfigRead() {
         return;
     const TModelResult result =
         FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize);
+    FGuard->MarkDeviceKnown();
     // Inside the port's ready-read: the boxes wait for the event loop.
     if (!result.Errors.isEmpty() || !result.Warnings.isEmpty())
         QMetaObject::invokeMethod(
@@ -484,6 +491,7 @@ void TfmMain::FollowReadBack(TMyAction AAction, TFinishResult AResult) {
     } else if (FReadBack == TReadBack::Reading && readChain && (AResult != frOk || AAction == aProgName)) {
         FReadBack = TReadBack::None;
         const QByteArray held(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kImageSize);
+        FHeldImage = held;
         const TReadBackOutcome outcome = AResult != frOk      ? TReadBackOutcome::NotRead
                                          : held == FSentImage ? TReadBackOutcome::Same
                                                               : TReadBackOutcome::Other;
@@ -515,6 +523,8 @@ void TfmMain::StartReadBack() {
 }
 
 void TfmMain::ShowReadBack(TReadBackOutcome AOutcome) {
+    if (std::exchange(FVerifying, false))
+        return ShowVerify(int(AOutcome));
     QString text;
     switch (AOutcome) {
     case TReadBackOutcome::Same:
@@ -531,6 +541,8 @@ void TfmMain::ShowReadBack(TReadBackOutcome AOutcome) {
         break;
     }
     StatusMessage(text);
+    FHistory->Add(AOutcome == TReadBackOutcome::Same ? TMessageHistory::mkInfo : TMessageHistory::mkError,
+                  text);
     if (AOutcome == TReadBackOutcome::Same)
         FUi->Information(this, Dict(dtInformation), text);
     else
@@ -538,6 +550,10 @@ void TfmMain::ShowReadBack(TReadBackOutcome AOutcome) {
 }
 
 void TfmMain::ShowResult(const TModelResult& AResult) {
+    for (const QString& error : AResult.Errors)
+        FHistory->Add(TMessageHistory::mkError, error);
+    for (const QString& warning : AResult.Warnings)
+        FHistory->Add(TMessageHistory::mkWarning, warning);
     for (const QString& error : AResult.Errors)
         FUi->Critical(this, Dict(dtError), error);
     if (!AResult.Warnings.isEmpty())
@@ -553,11 +569,16 @@ void TfmMain::BeginDeviceCommand() {
     else
         FOutcomePending = true;
     FReadBack = TReadBack::None;
+    FVerifying = false;
 }
 
 void TfmMain::ReadSettingsCommand() {
-    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
-                      QMessageBox::Question))
+    // The read replaces the settings and the characteristic; the guard's question, when it
+    // asks, is the command's confirmation.
+    if (!FGuard->MayReplace(tr("Прочитать из устройства"), TUnsavedGuard::ptProject))
+        return;
+    if (!FGuard->Asked() && !FUi->Confirm(this, Dict(dtReadConfirmCaption), DictShown(dtReadSettingsQuestion),
+                                          QMessageBox::Question))
         return;
     BeginDeviceCommand();
     FConnection->StartReadSettings();
@@ -566,9 +587,12 @@ void TfmMain::ReadSettingsCommand() {
 void TfmMain::WriteSettingsCommand() {
     // After a refused password the question says so.
     const bool refused = FConnection->FinishResult() == frBadPassword;
-    const QString text = DictShown(refused ? dtBadPasswordWriteQuestion : dtWriteSettingsQuestion);
-    if (!FUi->Confirm(this, Dict(dtWriteConfirmCaption), text,
-                      refused ? QMessageBox::Warning : QMessageBox::Question))
+    QString details;
+    const QString changes = WriteChangesText(&details);
+    const QString text = DictShown(refused ? dtBadPasswordWriteQuestion : dtWriteSettingsQuestion) +
+                         QStringLiteral("\n\n") + changes;
+    if (!FUi->ConfirmWithDetails(this, Dict(dtWriteConfirmCaption), text, details,
+                                 refused ? QMessageBox::Warning : QMessageBox::Question))
         return;
     BeginDeviceCommand();
     FConnection->StartWriteSettings();
@@ -585,58 +609,75 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
                               : ProjectWindowTitle(FVersion, AProject);
 }
 
-void TfmMain::SaveProjectCommand() {
+bool TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
     const QString path = FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter, "bin");
     if (path.isEmpty())
-        return;
+        return false;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
     if (result.Ok()) {
-        setWindowTitle(WindowTitle(path));
+        FGuard->MarkProjectSaved();
+        ProjectNamed(path);
         ShowOutcome(Dict(dtProjectSaved).arg(QFileInfo(path).fileName()));
     }
     ShowResult(result);
+    return result.Ok();
 }
 
 void TfmMain::OpenProjectCommand() {
+    if (!FGuard->MayReplace(tr("Открыть проект"), TUnsavedGuard::ptBoth))
+        return;
     const QString folder = EnsureProjectFolder();
     const QString path = FUi->OpenFileName(this, tr("Открыть проект"), folder, kProjectFilter);
     if (path.isEmpty())
         return;
+    OpenProjectFrom(path);
+}
+
+void TfmMain::OpenProjectFrom(const QString& path) {
     TModelResult result;
     // Undoable like any edit: a project opened over unsaved tables can be taken back.
     FConfiguration->RecordAsOneStep(tr("Открыть проект"),
                                     [&] { result = OpenProjectFile(*FConfiguration, path); });
     // Named only once it opened; a file that changed the model part-way names no project.
     if (result.Ok()) {
-        setWindowTitle(WindowTitle(path));
+        FGuard->MarkProjectSaved();
+        FGuard->MarkDraftSaved();
+        ProjectNamed(path);
         ShowOutcome(Dict(dtProjectOpened).arg(QFileInfo(path).fileName()));
     } else if (result.LoadedVersion) {
-        setWindowTitle(WindowTitle(QString()));
+        ProjectNamed(QString());
     }
     ShowResult(result);
 }
 
-void TfmMain::SaveTableCommand() {
+bool TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
     const QString path = FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter, "val");
     if (path.isEmpty())
-        return;
+        return false;
     const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);
-    if (result.Ok())
+    if (result.Ok()) {
+        FGuard->MarkDraftSaved();
         ShowOutcome(Dict(dtTableSaved).arg(QFileInfo(path).fileName()));
+    }
     ShowResult(result);
+    return result.Ok();
 }
 
 void TfmMain::LoadTableCommand() {
+    if (!FGuard->MayReplace(tr("Загрузить таблицу"), TUnsavedGuard::ptDraft))
+        return;
     const QString path = FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
     if (path.isEmpty())
         return;
     TModelResult result;
     FConfiguration->RecordAsOneStep(tr("Загрузить таблицу"),
                                     [&] { result = LoadTableFile(FConfiguration->Draft(), path); });
-    if (result.Ok())
+    if (result.Ok()) {
+        FGuard->MarkDraftSaved();
         ShowOutcome(Dict(dtTableLoaded).arg(QFileInfo(path).fileName()));
+    }
     ShowResult(result);
 }
 
@@ -648,8 +689,10 @@ void TfmMain::CopyConfToTableCommand() {
 }
 
 void TfmMain::NewTableCommand() {
-    if (!FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
-                      QMessageBox::Question))
+    if (!FGuard->MayReplace(tr("Очистить черновик"), TUnsavedGuard::ptDraft))
+        return;
+    if (!FGuard->Asked() && !FUi->Confirm(this, Dict(dtClearConfirmCaption), DictShown(dtClearTableQuestion),
+                                          QMessageBox::Question))
         return;
     FConfiguration->EditTable(tidDraft, LocalText("Очистка черновика", "Clear the draft"),
                               [](TTable& ATable) { ATable.NewTable(false); });
@@ -918,6 +961,7 @@ void TfmMain::RefreshPortCombo() {
 // ---- status ---------------------------------------------------------------------------------
 
 void TfmMain::ShowOutcome(const QString& AText) {
+    FHistory->Add(TMessageHistory::mkInfo, AText);
     FOutcomePanel->setText(AText);
     FOutcomePanel->show();
     FOutcomeTimer->start(kOutcomeShownMs);
@@ -950,6 +994,7 @@ void TfmMain::RefreshStatusColour() {
 }
 
 void TfmMain::ShowPortProblem(const QString& AText) {
+    FHistory->Add(TMessageHistory::mkError, AText);
     FUi->Information(this, Dict(dtError), AText);
 }
 
@@ -1079,8 +1124,8 @@ void TfmMain::showEvent(QShowEvent* AEvent) {
 
 void TfmMain::FirstShow() {
     RestorePreferences();
-    setWindowTitle(QString(Dict(dtWindowTitle))
-                       .replace(QStringLiteral("%s - [%s]"), FVersion + QStringLiteral(" - []")));
+    setWindowTitle(WindowTitle(FProjectPath));
+    RefreshSyncState();
     FConnection->SetReadsPerSecond(mnuReadPerSec->value());
     if (mnuComPort->currentIndex() < 0 && mnuComPort->count() > 0)
         mnuComPort->setCurrentIndex(0);
@@ -1101,6 +1146,10 @@ void TfmMain::FirstShow() {
 }
 
 void TfmMain::closeEvent(QCloseEvent* AEvent) {
+    if (!FClosed && !FGuard->MayReplace(Dict(dtGuardClosing), TUnsavedGuard::ptBoth)) {
+        AEvent->ignore();
+        return;
+    }
     if (!FClosed) {
         SavePreferences();
         FClosed = true;

@@ -2,6 +2,7 @@
 // status bar, with the start-up and shut-down order of the tool.
 #pragma once
 
+#include "ConfigDiff.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
 #include "ModelResult.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -43,6 +45,8 @@ class TSchemaPage;
 class TPreferences;
 class TStatusText;
 class TUiServices;
+class TUnsavedGuard;
+class TMessageHistory;
 
 struct TMainWindowOptions {
     QStringList Arguments;                  // the program's arguments without its name
@@ -86,13 +90,28 @@ public:
     // F1: the codes of the device's error journal with their meaning.
     void ErrorCodesHelpCommand();
 
-    // Commands of the bars (the window's buttons run these).
+    // Commands of the bars (the window's buttons run these). The saves are true when a file
+    // was written.
     void ReadSettingsCommand();
     void WriteSettingsCommand();
-    void SaveProjectCommand();
+    bool SaveProjectCommand();
     void OpenProjectCommand();
-    void SaveTableCommand();
+    bool SaveTableCommand();
     void LoadTableCommand();
+    // The menu "Проект" (MainWindowSync.cpp).
+    void CompareWithProjectCommand();
+    void CompareWithTableCommand();
+    void EndComparisonCommand();
+    void OpenRecentProject(const QString& APath);
+    void OpenFolderCommand(const QString& APath);
+    void ShowHistory();
+    QStringList RecentProjects() const { return FRecentProjects; }
+    QMenu* ProjectMenu() const { return mnuProject; }
+    TUnsavedGuard* Guard() const { return FGuard; }
+    TMessageHistory* History() const { return FHistory; }
+    QDockWidget* HistoryDock() const { return FHistoryDock; }
+    // "совпадает с устройством" / "изменено: …" at the right of the status bar.
+    QLabel* SyncPanel() const { return FSyncPanel; }
     void CopyConfToTableCommand();
     void NewTableCommand();
     void ScopeCaptureCommand(TMyAction AAction);
@@ -205,6 +224,17 @@ private:
     void StartReadBack();
     void ShowReadBack(TReadBackOutcome AOutcome);
     QString WindowTitle(const QString& AProject) const;
+    // MainWindowSync.cpp.
+    void CreateSyncParts();
+    void CreateProjectMenu();
+    void RetranslateSyncParts();
+    void RefreshSyncState();
+    void RefreshRecentMenu();
+    // The project the title names (empty: none); a file name also goes to the recent projects.
+    void ProjectNamed(const QString& APath);
+    void OpenProjectFrom(const QString& APath);
+    QString WriteChangesText(QString* ADetails) const;
+    void ShowVerify(int AOutcome);
     // The two table grids, the edit menu and the live position marker.
     void CreateTableEditing();
     void CreateEditMenu();
@@ -280,4 +310,19 @@ private:
     QTimer* FOutcomeTimer = nullptr;
     QString FLastExchangeStatus;
     bool FOutcomePending = false; // a read or write the installer started has not ended yet
+    TUnsavedGuard* FGuard = nullptr;
+    TMessageHistory* FHistory = nullptr;
+    QDockWidget* FHistoryDock = nullptr;
+    QLabel* FSyncPanel = nullptr;
+    QMenu* mnuProject = nullptr;
+    QMenu* mnuRecent = nullptr;
+    QAction* FVerifyAction = nullptr;
+    QAction* FEndCompare = nullptr;
+    QStringList FRecentProjects;
+    QString FProjectPath;
+    QStringList FPendingStatus; // status texts since the last change of the status
+    QString FLastHistoryError;
+    QByteArray FHeldImage;   // what a read-back found in the device
+    bool FVerifying = false; // the read-back checks a confirmed write
+    std::optional<TConfigContent> FComparedProject;
 };

@@ -61,6 +61,7 @@ void TfmMain::RetranslateUi() {
     SetActionText(this, "mnuShowJournal", tr("Журнал ошибок"));
     RetranslateEditMenu();
     RetranslateCommandMenu();
+    RetranslateSyncParts();
     mnuComPort->setToolTip(tr("COM Порт"));
     if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
         label->setText(tr("COM Порт"));

@@ -3,9 +3,11 @@
 #include "Dictionary.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QUrl>
 
 void TWidgetUiServices::Information(QWidget* AParent, const QString& ACaption, const QString& AText) {
     QMessageBox::information(AParent, ACaption, AText);
@@ -70,4 +72,46 @@ QString TWidgetUiServices::SaveFileName(QWidget* AParent, const QString& ATitle,
 
 int TUiServices::RunDialog(QDialog* ADialog) {
     return ADialog->exec();
+}
+
+TUiServices::TSaveAnswer TUiServices::AskSave(QWidget* AParent, const QString& ACaption,
+                                              const QString& AText) {
+    return Confirm(AParent, ACaption, AText, QMessageBox::Question) ? TSaveAnswer::No : TSaveAnswer::Cancel;
+}
+
+TUiServices::TSaveAnswer TWidgetUiServices::AskSave(QWidget* AParent, const QString& ACaption,
+                                                    const QString& AText) {
+    QMessageBox box(QMessageBox::Question, ACaption, AText,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, AParent);
+    box.button(QMessageBox::Yes)->setText(Dict(dtYes));
+    box.button(QMessageBox::No)->setText(Dict(dtNo));
+    box.button(QMessageBox::Cancel)->setText(Dict(dtCancel));
+    // Nothing is lost by pressing Enter without reading.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    RunDialog(&box);
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return TSaveAnswer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No))
+        return TSaveAnswer::No;
+    return TSaveAnswer::Cancel;
+}
+
+bool TUiServices::ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                     const QString&, QMessageBox::Icon AIcon) {
+    return Confirm(AParent, ACaption, AText, AIcon);
+}
+
+bool TWidgetUiServices::ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                           const QString& ADetails, QMessageBox::Icon AIcon) {
+    QMessageBox box(AIcon, ACaption, AText, QMessageBox::Yes | QMessageBox::No, AParent);
+    box.button(QMessageBox::Yes)->setText(Dict(dtYes));
+    box.button(QMessageBox::No)->setText(Dict(dtNo));
+    if (!ADetails.isEmpty())
+        box.setDetailedText(ADetails);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool TUiServices::OpenFolder(const QString& APath) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(APath));
 }

@@ -46,6 +46,16 @@ public:
         Q_UNUSED(APassword);
         return false;
     }
+    // A Yes / No / Cancel box (Cancel also for Esc and closing it), run through RunDialog.
+    // Without an own version it is the Yes/No box of Confirm: Yes goes on without saving.
+    enum class TSaveAnswer { Yes, No, Cancel };
+    virtual TSaveAnswer AskSave(QWidget* AParent, const QString& ACaption, const QString& AText);
+    // A Yes / No box with a folded text and a part the installer unfolds; without an own
+    // version the folded text alone goes to Confirm.
+    virtual bool ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                    const QString& ADetails, QMessageBox::Icon AIcon);
+    // Shows a folder in the desktop's file manager; false when none could be started.
+    virtual bool OpenFolder(const QString& APath);
 };
 
 // The real boxes and dialogs.
@@ -63,4 +73,7 @@ public:
                          const QString& AFilter) override;
     QString SaveFileName(QWidget* AParent, const QString& ATitle, const QString& APath,
                          const QString& AFilter, const QString& ADefaultSuffix) override;
+    bool ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
+                            const QString& ADetails, QMessageBox::Icon AIcon) override;
+    TSaveAnswer AskSave(QWidget* AParent, const QString& ACaption, const QString& AText) override;
 };

@@ -391,6 +391,8 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
                             std::min(Room.height() * Ratio, qreal(Text.height())));
         APainter.drawImage(QPointF(Left + 1, Top + 2), Text, Source);
     }
+    if (DiffersFromComparison(ACol, ARow))
+        PaintComparedValue(APainter, Rect, (*FComparison)[CellIndex(ACol, ARow)]);
     // A small triangle in the top-right corner, over everything else so that it shows on any
     // fill, but small enough to leave the colours readable.
     if (FShowChangeMarks && FConfiguration.CellChangedSinceBaseline(FTableId, ACol, ARow)) {
@@ -399,6 +401,45 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
         for (int K = 0; K < Size; ++K)
             APainter.fillRect(Right - Size + K, Top + K, Size - K, 1, ChangeMarkColour());
     }
+}
+
+void TfrGrid::SetComparison(const std::optional<TTableValues>& AOther, bool AWithSetMarks) {
+    FComparison = AOther;
+    FCompareSetMarks = AWithSetMarks;
+    sgChart->update();
+}
+
+bool TfrGrid::DiffersFromComparison(int ACol, int ARow) const {
+    if (!FComparison)
+        return false;
+    const TValueRecord& Mine = Table().Cell(ACol, ARow);
+    const TValueRecord& Theirs = (*FComparison)[CellIndex(ACol, ARow)];
+    return Mine.DTConf != Theirs.DTConf || (FCompareSetMarks && Mine.IsSet != Theirs.IsSet);
+}
+
+// A magenta frame, and the file's value small in the lower right corner on white, so that
+// both numbers read on any fill.
+void TfrGrid::PaintComparedValue(QPainter& APainter, const QRect& ACell, const TValueRecord& ATheirs) const {
+    const QColor Mark(200, 0, 200);
+    const int Right = ACell.left() + FGeometry.ColWidth;
+    const int Bottom = ACell.top() + FGeometry.RowHeight;
+    APainter.setPen(QPen(Mark, 1));
+    APainter.setBrush(Qt::NoBrush);
+    APainter.drawRect(ACell.left(), ACell.top(), FGeometry.ColWidth - 1, FGeometry.RowHeight - 1);
+    const QString Text =
+        FCompareSetMarks && !ATheirs.IsSet ? QStringLiteral("—") : QString::number(ATheirs.DTConf);
+    QFont Font = APainter.font();
+    Font.setPointSizeF(6.5);
+    const QFontMetrics Metrics(Font);
+    const QSize Size(Metrics.horizontalAdvance(Text) + 2, Metrics.height());
+    const QRect Box(Right - 1 - Size.width(), Bottom - 1 - Size.height(), Size.width(), Size.height());
+    APainter.save();
+    APainter.setClipRect(ACell);
+    APainter.fillRect(Box, Qt::white);
+    APainter.setFont(Font);
+    APainter.setPen(Mark);
+    APainter.drawText(Box, Qt::AlignCenter, Text);
+    APainter.restore();
 }
 
 // Smaller where a narrow window leaves less room than "200" takes: every value of the range

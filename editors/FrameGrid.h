@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <optional>
+
 class TfrGrid;
 
 // The cells ("sgChart"): painting, keys and mouse; the frame does the work.
@@ -112,6 +114,13 @@ public:
     bool ShowChangeMarks() const { return FShowChangeMarks; }
     void SetShowChangeMarks(bool AShow);
 
+    // A table from a file shown beside this one: each cell that differs is framed and carries
+    // the file's value in its lower right corner (a draft compares its set marks too, an unset
+    // cell of the file shows "—"); nullopt ends the comparison.
+    void SetComparison(const std::optional<TTableValues>& AOther, bool AWithSetMarks = false);
+    bool InComparison() const { return FComparison.has_value(); }
+    bool DiffersFromComparison(int ACol, int ARow) const;
+
     TSelectedCells& SelectedCells() { return FSelectedCells; }
     const TSelectRegion& SelectedRegion() const { return FSelectedRegion; }
     const TGridGeometry& Geometry() const { return FGeometry; }
@@ -157,6 +166,7 @@ private:
     void PaintCell(QPainter& APainter, int ACol, int ARow) const;
     // AWidth: the room for the text in a cell.
     const QImage& CellText(int32_t AValue, qreal ADevicePixelRatio, int AWidth) const;
+    void PaintComparedValue(QPainter& APainter, const QRect& ACell, const TValueRecord& ATheirs) const;
     void PaintYellowAxis(QPainter& APainter) const;
     void PaintRpmAxis(QPainter& APainter) const;
 
@@ -193,6 +203,8 @@ private:
     TTablePoint FCurrentTablePosition{0, kTableRows - 1};
     TTablePoint FEditedSell;
     bool FShowChangeMarks = true;
+    std::optional<TTableValues> FComparison;
+    bool FCompareSetMarks = false;
     // The numbers of the cells, drawn once each: laying out text is most of a repaint.
     mutable QHash<int32_t, QImage> FTextCache;
     mutable qreal FTextCacheRatio = 0;

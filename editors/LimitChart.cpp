@@ -305,6 +305,27 @@ void TfrLimitChart::RefreshChangeMarks() {
     SeriesChangeMarks->data()->set(Data, true);
 }
 
+void TfrLimitChart::SetComparison(const std::optional<TCurvePoints>& APoints) {
+    if (!SeriesCompared) {
+        // Dashed, so that the edited curve shows through where the two meet.
+        SeriesCompared = new QCPCurve(ChartLimit->xAxis, ChartLimit->yAxis);
+        SeriesCompared->setPen(QPen(QColor(200, 0, 200), kLineWidth, Qt::DashLine));
+        SeriesCompared->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(QColor(200, 0, 200)), QBrush(Qt::white), 6));
+    }
+    QVector<QCPCurveData> Data;
+    if (APoints)
+        for (int I = 0; I < kCurvePointCount; ++I)
+            Data.append(QCPCurveData(I, (*APoints)[size_t(I)].X, (*APoints)[size_t(I)].Y));
+    SeriesCompared->data()->set(Data, true);
+    SeriesCompared->setVisible(APoints.has_value());
+    RequestReplot();
+}
+
+bool TfrLimitChart::InComparison() const {
+    return SeriesCompared && SeriesCompared->visible();
+}
+
 void TfrLimitChart::RequestReplot() {
     if (!isVisible()) {
         FDirty = true;

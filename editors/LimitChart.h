@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCustomPlot;
 class QCPCurve;
@@ -66,6 +67,11 @@ public:
     QStringList XAxisLabels() const;
     bool ChangeMarkShown(int AIndex) const;
 
+    // The curve of a file drawn beside this one (dashed, magenta) until nullopt ends the
+    // comparison.
+    void SetComparison(const std::optional<TCurvePoints>& APoints);
+    bool InComparison() const;
+
 Q_SIGNALS:
     // The chart was drawn again (all of it, or the operating-point marker alone).
     void Replotted();
@@ -117,6 +123,7 @@ private:
     QCPCurve* ChartSelected = nullptr;
     QCPCurve* SeriesChangeMarks = nullptr;
     QCPCurve* SeriesCurrentPos = nullptr;
+    QCPCurve* SeriesCompared = nullptr;
     QCPLayer* FCurrentLayer = nullptr;
     // The marks of SeriesLimit (X above each point, with its arrow) and of its invisible twin
     // SeriesLabelIN (Y beside each point).

@@ -261,6 +261,15 @@ void TSettingsDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QMo
         // The box is drawn as a push-button indicator in paint(), not as the view's check mark.
         AOption->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }
+    const auto Compared = FCompared.constFind(AIndex.data(srItemIndex).toInt());
+    if (Compared != FCompared.cend() && !AIndex.data(srIsCategory).toBool()) {
+        AOption->backgroundBrush = QColor(250, 215, 250);
+        // Check boxes have their box at the left: the file's state goes in the text.
+        if (AIndex.column() == 1)
+            AOption->text = (AOption->text.isEmpty() ? QStringLiteral("       ")
+                                                     : AOption->text + QStringLiteral("   ")) +
+                            Compared.value();
+    }
 }
 
 void TSettingsDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
@@ -383,6 +392,11 @@ void TfrSettings::OpenCategories() {
     for (int Row = 0; Row < FDataSource->rowCount(); ++Row)
         FGrid->setFirstColumnSpanned(Row, QModelIndex(), true);
     FGrid->expandAll();
+}
+
+void TfrSettings::SetComparison(const QHash<int, QString>& AFileValues) {
+    FDelegate->SetCompared(AFileValues);
+    FGrid->viewport()->update();
 }
 
 void TfrSettings::PostPendingEdit() {

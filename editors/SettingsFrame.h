@@ -3,6 +3,7 @@
 // its value into the record the moment it changes.
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -31,6 +32,8 @@ public:
 
     // Writes AEditor's value into the record now, if the installer changed it.
     void Post(QWidget* AEditor);
+    // Rows that differ from a file, by item, with the file's value as shown.
+    void SetCompared(const QHash<int, QString>& AFileValues) { FCompared = AFileValues; }
 
 Q_SIGNALS:
     // A keystroke or a paste was refused; AText says what the cell takes.
@@ -45,6 +48,7 @@ private:
     // The editor whose value is being posted: the record's echo of its own change must not be
     // written back into it while the installer is typing.
     QWidget* FPosting = nullptr;
+    QHash<int, QString> FCompared;
 };
 
 class TfrSettings : public QWidget {
@@ -61,6 +65,9 @@ public:
 
     // Posts the value of an open editor; the window calls it before the last state is saved.
     void PostPendingEdit();
+    // Marks the rows (by item 0..24) that differ from a file, with the file's value beside the
+    // row's own; an empty hash ends the comparison.
+    void SetComparison(const QHash<int, QString>& AFileValues);
 
     // The line under the grid that says why typed input was refused; hidden otherwise.
     QLabel* RefusalLine() const { return FRefusal; }

@@ -44,6 +44,7 @@ public:
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
         return FileName;
     }
+    bool OpenFolder(const QString&) override { return true; }
 
 private:
     void Box(const QString& AText) {

@@ -30,6 +30,10 @@ public:
     QList<TQuestion> Questions;
     QStringList Messages;
     QStringList Suffixes;
+    // The answer to "save first?" before work would be replaced; No goes on without saving.
+    TSaveAnswer SaveAnswer = TSaveAnswer::No;
+    QList<TQuestion> SaveQuestions;
+    QStringList FoldersOpened;
 
     void Information(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
     void Critical(QWidget*, const QString&, const QString& AText) override { Messages << AText; }
@@ -39,6 +43,14 @@ public:
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return FileName;
+    }
+    TSaveAnswer AskSave(QWidget*, const QString& ACaption, const QString& AText) override {
+        SaveQuestions << TQuestion{ACaption, AText, QMessageBox::Question};
+        return SaveAnswer;
+    }
+    bool OpenFolder(const QString& APath) override {
+        FoldersOpened << APath;
+        return true;
     }
     // Like the dialog: the default suffix goes onto a name typed without one.
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,

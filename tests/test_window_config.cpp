@@ -123,15 +123,17 @@ void TestWindowConfig::writeQuestionAfterARefusedPassword() {
     rig.Ui.Answer = false;
     rig.Window->WriteSettingsCommand();
     QCOMPARE(rig.Ui.Questions.last().Caption, Dict(dtWriteConfirmCaption));
+    // The question, then what the write changes (here: the device was never read).
     QCOMPARE(rig.Ui.Questions.last().Text,
-             QString::fromUtf8("Неверный пароль!\nЗаписать установки в устройство?"));
+             QString::fromUtf8("Неверный пароль!\nЗаписать установки в устройство?") + "\n\n" +
+                 Dict(dtWriteDeviceUnknown));
     QCOMPARE(rig.Ui.Questions.last().Icon, QMessageBox::Warning);
 
     // With the right password the plain question comes back.
     QVERIFY(rig.Config().ConfigDataSource().SetItemValue(24, QStringLiteral("key")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Window->Connection().FinishResult(), frOk, 3000);
     rig.Window->WriteSettingsCommand();
-    QCOMPARE(rig.Ui.Questions.last().Text, Dict(dtWriteSettingsQuestion));
+    QVERIFY(rig.Ui.Questions.last().Text.startsWith(Dict(dtWriteSettingsQuestion) + "\n\n"));
     QCOMPARE(rig.Ui.Questions.last().Icon, QMessageBox::Question);
 }
 

@@ -105,22 +105,35 @@ void TestWindowGrids::clearDraftAsksAndCanBeUndone() {
     TTable& Draft = Rig.Config().Draft();
     Rig.Config().EditTable(tidDraft, "x", [](TTable& T) { T.CommitValue(4, 4, 33); });
     Rig.ShowPage(kpGrid);
-    Rig.Ui.Answer = false;
+    // The edit is in no table file: the question offers to save it first.
+    Rig.Ui.SaveAnswer = TUiServices::TSaveAnswer::Cancel;
     Rig.Key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(Rig.Ui.Questions.size(), 1);
-    QCOMPARE(Rig.Ui.Questions[0].Caption, QString::fromUtf8("Подтверждение очистки"));
-    QCOMPARE(Rig.Ui.Questions[0].Text, QString::fromUtf8("Очистить содержимое таблицы?"));
-    QCOMPARE(Rig.Ui.Questions[0].Icon, QMessageBox::Question);
+    QCOMPARE(Rig.Ui.SaveQuestions.size(), 1);
+    QVERIFY(Rig.Ui.SaveQuestions[0].Text.contains(QString::fromUtf8("черновик: 1 ячейка")));
     QCOMPARE(Draft.Cell(4, 4).DTConf, 33);
 
-    Rig.Ui.Answer = true;
+    Rig.Ui.SaveAnswer = TUiServices::TSaveAnswer::No;
     Rig.Window->findChild<QAction*>("mnuNewTable")->trigger();
+    QVERIFY(Rig.Ui.Questions.isEmpty());
     QCOMPARE(Draft.Cell(4, 4).DTConf, 100);
     QVERIFY(!Draft.Cell(4, 4).IsSet);
     QVERIFY(!Rig.Window->StatusText()->Text().isEmpty());
     Rig.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Draft.Cell(4, 4).DTConf, 33);
     QVERIFY(Draft.Cell(4, 4).IsSet);
+
+    // Saved, nothing is lost: the clear's own question.
+    Rig.Ui.FileName = Prefs() + ".val";
+    QVERIFY(Rig.Window->SaveTableCommand());
+    Rig.Ui.Answer = false;
+    Rig.Key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    // No further "save first?" question: the two above were the Cancel and the No.
+    QCOMPARE(Rig.Ui.SaveQuestions.size(), 2);
+    QCOMPARE(Rig.Ui.Questions.size(), 1);
+    QCOMPARE(Rig.Ui.Questions[0].Caption, QString::fromUtf8("Подтверждение очистки"));
+    QCOMPARE(Rig.Ui.Questions[0].Text, QString::fromUtf8("Очистить содержимое таблицы?"));
+    QCOMPARE(Rig.Ui.Questions[0].Icon, QMessageBox::Question);
+    QCOMPARE(Draft.Cell(4, 4).DTConf, 33);
 }
 
 void TestWindowGrids::copyToDraftLeavesZerosUnset() {

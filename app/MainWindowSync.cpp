@@ -1,0 +1,345 @@
+// Whether the window holds what the device holds and what a command would lose: the guard
+// before commands that replace work, the title's "*", the status panel of the device's state,
+// the confirmation of a write with its changes, the check read after a write, the comparison
+// with a file, the message history, and the menu "Проект" with recent projects and folders.
+// The units doing the work are TUnsavedGuard, TMessageHistory and the model's ConfigDiff; the
+// window creates and connects them here.
+#include "MainWindow.h"
+
+#include "AppPaths.h"
+#include "ConfigDiff.h"
+#include "ConfigFiles.h"
+#include "Dictionary.h"
+#include "FrameGrid.h"
+#include "LimitChart.h"
+#include "MessageHistory.h"
+#include "Preferences.h"
+#include "SettingsFrame.h"
+#include "Snapshot.h"
+#include "StatFile.h"
+#include "UiServices.h"
+#include "UnsavedGuard.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+constexpr int kRecentCount = 8;
+constexpr int kConfirmLines = 6;
+constexpr int kVerifyDelayMs = 300;
+const char* const kProjectFilterText = "Binary file (*.bin);;Any file (*.*)";
+const char* const kTableFilterText = "Values file (*.val);;Any file (*.*)";
+
+QString Shown(QString AText) {
+    return AText.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+}
+
+// The settings rows whose value differs from AOther's, with AOther's value as the row shows it.
+QHash<int, QString> ComparedSettingRows(TConfigDataSource& AMine, const TSettings& AOther) {
+    TConfigRecord Record;
+    Record.Settings = AOther;
+    TConfigDataSource Theirs(&Record);
+    Theirs.SetDeviceLabels(AMine.DeviceLabels());
+    QHash<int, QString> Rows;
+    for (int Item = 0; Item < TConfigDataSource::kItemCount; ++Item) {
+        const QModelIndex Index = Theirs.ItemIndex(Item);
+        const QVariant Value = Theirs.data(Index, Qt::EditRole);
+        if (Value == AMine.data(AMine.ItemIndex(Item), Qt::EditRole))
+            continue;
+        QString Text = Theirs.data(Index, Qt::DisplayRole).toString();
+        if (Theirs.data(Index, srEditorKind).toInt() == ekCheckBox)
+            Text = Dict(Value.toBool() ? dtYes : dtNo);
+        Rows.insert(Item, Dict(dtCompareFileValue).arg(Text));
+    }
+    return Rows;
+}
+} // namespace
+
+void TfmMain::CreateSyncParts() {
+    FHistory = new TMessageHistory(this);
+    FHistory->SetClock([this] { return FClock(); });
+    FHistoryDock = new QDockWidget(Dict(dtHistoryTitle), this);
+    FHistoryDock->setObjectName("dpMessageHistory");
+    FHistoryDock->setWidget(new TMessageHistoryView(*FHistory, FHistoryDock));
+    addDockWidget(Qt::BottomDockWidgetArea, FHistoryDock);
+    FHistoryDock->hide();
+
+    FGuard = new TUnsavedGuard(*FConfiguration, *FUi, this);
+    FGuard->SetSavers([this] { return SaveProjectCommand(); }, [this] { return SaveTableCommand(); });
+    connect(FGuard, &TUnsavedGuard::StateChanged, this, &TfmMain::RefreshSyncState);
+
+    FSyncPanel = new QLabel(this);
+    FSyncPanel->setObjectName("sbSync");
+    statusBar()->addPermanentWidget(FSyncPanel);
+
+    // The texts of an exchange that ended in an error stay in the history (a lost port says so
+    // before the next attempt says it cannot open it); the same text again only after the
+    // status recovered.
+    connect(FConnection.get(), &TDeviceConnection::StatusMessage, this,
+            [this](const QString& AText) { FPendingStatus << AText; });
+    connect(FConnection.get(), &TDeviceConnection::StatusChanged, this, [this] {
+        const QStringList texts = std::exchange(FPendingStatus, {});
+        if (!FConnection->StatusIsError()) {
+            FLastHistoryError.clear();
+            return;
+        }
+        for (const QString& text : texts)
+            if (text != FLastHistoryError) {
+                FLastHistoryError = text;
+                FHistory->Add(TMessageHistory::mkError, text);
+            }
+    });
+    connect(FConnection.get(), &TDeviceConnection::Finished, this,
+            [this](TMyAction AAction, TFinishResult AResult) {
+                if (AAction != aWrite || AResult != frOk)
+                    return;
+                FGuard->MarkDeviceKnown();
+                if (FVerifyAction->isChecked() && FReadBack == TReadBack::None) {
+                    FVerifying = true;
+                    FReadBack = TReadBack::Waiting;
+                    // The write's own outcome is said first; the check read follows it.
+                    QTimer::singleShot(kVerifyDelayMs, this, &TfmMain::StartReadBack);
+                }
+            });
+    connect(FConfiguration.get(), &TConfiguration::SettingsChanged, this, [this] {
+        if (FComparedProject)
+            frSettings1->SetComparison(
+                ComparedSettingRows(FConfiguration->ConfigDataSource(), *FComparedProject->Settings));
+    });
+    CreateProjectMenu();
+    RefreshSyncState();
+}
+
+void TfmMain::CreateProjectMenu() {
+    mnuProject = new QMenu(Dict(dtMenuProject), this);
+    mnuProject->setObjectName("mnuProject");
+    menuBar()->insertMenu(menuBar()->actions().value(0), mnuProject);
+    mnuProject->addAction(findChild<QAction*>("acSaveConfig"));
+    mnuProject->addAction(findChild<QAction*>("acOpenConfiguration"));
+    mnuRecent = mnuProject->addMenu(Dict(dtRecentProjects));
+    mnuRecent->setObjectName("mnuRecentProjects");
+    mnuProject->addSeparator();
+    mnuProject->addAction(findChild<QAction*>("acSaveCurrentTable"));
+    mnuProject->addAction(findChild<QAction*>("acLoadCurrentTable"));
+    mnuProject->addSeparator();
+    QAction* compareProject =
+        mnuProject->addAction(Dict(dtCompareProject), this, &TfmMain::CompareWithProjectCommand);
+    compareProject->setObjectName("acCompareProject");
+    compareProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction* compareTable =
+        mnuProject->addAction(Dict(dtCompareTable), this, &TfmMain::CompareWithTableCommand);
+    compareTable->setObjectName("acCompareTable");
+    compareTable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    FEndCompare = mnuProject->addAction(Dict(dtCompareEnd), this, &TfmMain::EndComparisonCommand);
+    FEndCompare->setObjectName("acCompareEnd");
+    FEndCompare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    FEndCompare->setEnabled(false);
+    mnuProject->addSeparator();
+    QMenu* folders = mnuProject->addMenu(Dict(dtOpenFolder));
+    folders->setObjectName("mnuOpenFolder");
+    const std::array<std::pair<TTextId, std::function<QString()>>, 3> places{{
+        {dtFolderProjects, [] { return EnsureProjectFolder(); }},
+        {dtFolderStat, [] { return EnsureStatFolder(); }},
+        {dtFolderPictures, [] { return PictureFolder(); }},
+    }};
+    for (const auto& [text, folder] : places) {
+        QAction* open = folders->addAction(Dict(text), this, [this, folder] { OpenFolderCommand(folder()); });
+        open->setProperty("textId", int(text));
+    }
+    mnuProject->addSeparator();
+    FVerifyAction = mnuProject->addAction(Dict(dtVerifyPreference));
+    FVerifyAction->setObjectName("acVerifyWrite");
+    FVerifyAction->setCheckable(true);
+    FVerifyAction->setChecked(FPreferences->ReadBool("VerifyWrite", true));
+    connect(FVerifyAction, &QAction::toggled, this,
+            [this](bool AOn) { FPreferences->Write("VerifyWrite", AOn ? "TRUE" : "FALSE"); });
+    QAction* history = mnuProject->addAction(Dict(dtHistoryTitle));
+    history->setObjectName("acMessageHistory");
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(history, &QAction::triggered, this, &TfmMain::ShowHistory);
+
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const QString path = FPreferences->ReadString(QStringLiteral("RecentProject%1").arg(i));
+        if (!path.isEmpty())
+            FRecentProjects << path;
+    }
+    RefreshRecentMenu();
+}
+
+void TfmMain::RetranslateSyncParts() {
+    if (!mnuProject)
+        return;
+    mnuProject->setTitle(Dict(dtMenuProject));
+    mnuRecent->setTitle(Dict(dtRecentProjects));
+    FHistoryDock->setWindowTitle(Dict(dtHistoryTitle));
+    static_cast<TMessageHistoryView*>(FHistoryDock->widget())->Retranslate();
+    const std::array<std::pair<const char*, TTextId>, 5> named{{{"acCompareProject", dtCompareProject},
+                                                                {"acCompareTable", dtCompareTable},
+                                                                {"acCompareEnd", dtCompareEnd},
+                                                                {"acVerifyWrite", dtVerifyPreference},
+                                                                {"acMessageHistory", dtHistoryTitle}}};
+    for (const auto& [name, text] : named)
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)))
+            action->setText(Dict(text));
+    if (auto* folders = findChild<QMenu*>("mnuOpenFolder")) {
+        folders->setTitle(Dict(dtOpenFolder));
+        for (QAction* action : folders->actions())
+            action->setText(Dict(TTextId(action->property("textId").toInt())));
+    }
+    RefreshSyncState();
+}
+
+void TfmMain::ShowHistory() {
+    FHistoryDock->show();
+    FHistoryDock->raise();
+    FHistoryDock->widget()->setFocus();
+}
+
+// ---- title and status --------------------------------------------------------------------------
+
+void TfmMain::RefreshSyncState() {
+    if (!FGuard)
+        return;
+    QString title = WindowTitle(FProjectPath);
+    if (FGuard->HasUnsavedChanges()) {
+        const int end = title.lastIndexOf(QLatin1Char(']'));
+        title.insert(end >= 0 ? end : title.size(), QLatin1Char('*'));
+    }
+    if (FShown)
+        setWindowTitle(title);
+    FSyncPanel->setText(FGuard->SyncText());
+}
+
+void TfmMain::ProjectNamed(const QString& APath) {
+    FProjectPath = APath;
+    if (!APath.isEmpty()) {
+        const QString full = QFileInfo(APath).absoluteFilePath();
+        FRecentProjects.removeAll(full);
+        FRecentProjects.prepend(full);
+        while (FRecentProjects.size() > kRecentCount)
+            FRecentProjects.removeLast();
+        for (int i = 0; i < kRecentCount; ++i)
+            FPreferences->Write(QStringLiteral("RecentProject%1").arg(i + 1), FRecentProjects.value(i));
+        RefreshRecentMenu();
+    }
+    RefreshSyncState();
+}
+
+void TfmMain::RefreshRecentMenu() {
+    mnuRecent->clear();
+    for (int i = 0; i < FRecentProjects.size(); ++i) {
+        const QString path = FRecentProjects[i];
+        QAction* open =
+            mnuRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this,
+                                 [this, path] { OpenRecentProject(path); });
+        open->setToolTip(QDir::toNativeSeparators(path));
+    }
+    mnuRecent->setEnabled(!FRecentProjects.isEmpty());
+}
+
+void TfmMain::OpenRecentProject(const QString& APath) {
+    if (!QFileInfo::exists(APath)) {
+        ShowOutcome(Dict(dtRecentGone).arg(QDir::toNativeSeparators(APath)));
+        return;
+    }
+    if (!FGuard->MayReplace(tr("Открыть проект"), TUnsavedGuard::ptBoth))
+        return;
+    OpenProjectFrom(APath);
+}
+
+void TfmMain::OpenFolderCommand(const QString& APath) {
+    if (APath.isEmpty() || !FUi->OpenFolder(APath))
+        ShowOutcome(Dict(dtFolderNotOpened).arg(QDir::toNativeSeparators(APath)));
+}
+
+// ---- the write's confirmation and its check ---------------------------------------------------
+
+// The question of the write with what it changes in the device, folded to a few lines; every
+// line in the details.
+QString TfmMain::WriteChangesText(QString* ADetails) const {
+    if (!FGuard->DeviceKnown())
+        return Dict(dtWriteDeviceUnknown);
+    TConfigContent now = DeviceContent(*FConfiguration);
+    now.ProgramName.reset();
+    const TConfigDiff diff = CompareConfigs(BaselineDeviceContent(*FConfiguration), now);
+    if (diff.Empty())
+        return Dict(dtWriteNoChanges);
+    *ADetails = diff.Lines(false).join(QLatin1Char('\n'));
+    return Dict(dtWriteChanges) + QLatin1Char('\n') +
+           FoldLines(diff.Lines(), kConfirmLines).join(QLatin1Char('\n'));
+}
+
+void TfmMain::ShowVerify(int AOutcome) {
+    const auto outcome = TReadBackOutcome(AOutcome);
+    if (outcome == TReadBackOutcome::Same) {
+        StatusMessage(Dict(dtVerifySame));
+        ShowOutcome(Dict(dtVerifySame));
+        return;
+    }
+    QString text = Dict(dtVerifyNotRead);
+    if (outcome == TReadBackOutcome::Other) {
+        const QStringList lines = CompareImages(FSentImage, FHeldImage).Lines();
+        text = Shown(Dict(dtVerifyOther)).arg(FoldLines(lines, kConfirmLines).join(QLatin1Char('\n')));
+    }
+    StatusMessage(text.section(QLatin1Char('\n'), 0, 0));
+    FHistory->Add(TMessageHistory::mkError, text);
+    FUi->Critical(this, Dict(dtError), text);
+}
+
+// ---- comparison with a file ----------------------------------------------------------------------
+
+void TfmMain::CompareWithProjectCommand() {
+    const QString path = FUi->OpenFileName(this, Dict(dtCompareProject).remove(QChar(0x2026)),
+                                           EnsureProjectFolder(), kProjectFilterText);
+    if (path.isEmpty())
+        return;
+    TConfiguration file;
+    const TModelResult opened = OpenProjectFile(file, path);
+    if (!opened.Ok())
+        return ShowResult(opened);
+    FComparedProject = ProjectContent(file);
+    const QString name = QFileInfo(path).fileName();
+    frGrid2->SetComparison(FComparedProject->Loadable);
+    for (TCurveKind kind : {ck1D, ck2DYelow, ck2DRound})
+        frLimitChart[size_t(kind)]->SetComparison(FComparedProject->Curves[kind]);
+    frSettings1->SetComparison(
+        ComparedSettingRows(FConfiguration->ConfigDataSource(), *FComparedProject->Settings));
+    FEndCompare->setEnabled(true);
+    const TConfigDiff diff = CompareConfigs(ProjectContent(*FConfiguration), *FComparedProject);
+    ShowOutcome(diff.Empty() ? Dict(dtCompareEqual).arg(name)
+                             : Dict(dtCompareShown).arg(name, diff.CountsText()));
+}
+
+void TfmMain::CompareWithTableCommand() {
+    const QString path = FUi->OpenFileName(this, Dict(dtCompareTable).remove(QChar(0x2026)),
+                                           WritableDataDir(), kTableFilterText);
+    if (path.isEmpty())
+        return;
+    TTable file;
+    const TModelResult loaded = LoadTableFile(file, path);
+    if (!loaded.Ok())
+        return ShowResult(loaded);
+    const QString name = QFileInfo(path).fileName();
+    frGrid1->SetComparison(file.TableValues(), true);
+    FEndCompare->setEnabled(true);
+    const TTableDiff diff = CompareTables(FConfiguration->Draft().TableValues(), file.TableValues(), true);
+    ShowOutcome(diff.Empty() ? Dict(dtCompareEqual).arg(name)
+                             : Dict(dtCompareShown).arg(name, CellCountText(int(diff.Cells.size()))));
+}
+
+void TfmMain::EndComparisonCommand() {
+    FComparedProject.reset();
+    frGrid1->SetComparison(std::nullopt);
+    frGrid2->SetComparison(std::nullopt);
+    for (TfrLimitChart* chart : frLimitChart)
+        chart->SetComparison(std::nullopt);
+    frSettings1->SetComparison({});
+    FEndCompare->setEnabled(false);
+}

@@ -1,0 +1,70 @@
+// Knows which of the window's changes are neither written to the device nor saved to a file,
+// asks before a command would replace them (Yes saves first, No goes on, Cancel stops), and
+// says whether the window holds what the device holds.
+//
+// References: the project part (settings, loadable table, curves) as last saved to or opened
+// from a project file, the draft as last saved to or loaded from a table file, and the device's
+// part of the configuration at the last read or write of this run (the model's baseline). At
+// start, what the last-state file brought back counts as saved: closing writes it again.
+#pragma once
+
+#include "ConfigDiff.h"
+#include "UiServices.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class TConfiguration;
+class QWidget;
+
+class TUnsavedGuard : public QObject {
+    Q_OBJECT
+public:
+    TUnsavedGuard(TConfiguration& AConfiguration, TUiServices& AUi, QWidget* AWindow);
+
+    // The commands that save, each false when nothing was saved (a dialog cancelled, an error).
+    void SetSavers(std::function<bool()> ASaveProject, std::function<bool()> ASaveTable);
+
+    void MarkProjectSaved();
+    void MarkDraftSaved();
+    // A read or write of this run succeeded: the baseline is what the device holds.
+    void MarkDeviceKnown();
+    bool DeviceKnown() const { return FDeviceKnown; }
+
+    // Changes of the project part that are in no file and not in the device.
+    TConfigDiff ProjectLoss() const;
+    // Changes of the draft that are in no table file.
+    TTableDiff DraftLoss() const;
+    bool HasUnsavedChanges() const;
+
+    enum TPart { ptProject = 1, ptDraft = 2, ptBoth = 3 };
+    // Before ACommand replaces the parts named: no question when nothing would be lost;
+    // otherwise the question, and on Yes the saves. True when the command may go on.
+    bool MayReplace(const QString& ACommand, int AParts);
+    // True when the last MayReplace asked (the command's own confirmation is then not needed).
+    bool Asked() const { return FAsked; }
+
+    // "совпадает с устройством", "изменено: 3 установки, 14 ячеек", or that the device has not
+    // been read yet.
+    QString SyncText() const;
+
+Q_SIGNALS:
+    // The answer of HasUnsavedChanges or SyncText may have changed (coalesced per event loop turn).
+    void StateChanged();
+
+private:
+    void ScheduleStateChanged();
+    QString LossText(const TConfigDiff& AProject, const TTableDiff& ADraft) const;
+
+    TConfiguration& FConfiguration;
+    TUiServices& FUi;
+    QWidget* FWindow;
+    std::function<bool()> FSaveProject;
+    std::function<bool()> FSaveTable;
+    TConfigContent FSavedProject;
+    TTableValues FSavedDraft{};
+    bool FDeviceKnown = false;
+    bool FAsked = false;
+    bool FStatePending = false;
+};
