@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -79,6 +81,33 @@ QWidgetAction* MenuControl(QMenu* AMenu, const QString& ACaption, QWidget* ACont
     AMenu->addAction(action);
     return action;
 }
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the tabs the installer can see: QTabWidget's own
+// stepping skips disabled tabs but lands on hidden ones (the curve pages a kind hides).
+class TPageTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override {
+        const bool step = (AEvent->key() == Qt::Key_Tab || AEvent->key() == Qt::Key_Backtab) &&
+                          (AEvent->modifiers() & Qt::ControlModifier);
+        if (!step) {
+            QTabWidget::keyPressEvent(AEvent);
+            return;
+        }
+        const bool back = AEvent->key() == Qt::Key_Backtab || (AEvent->modifiers() & Qt::ShiftModifier);
+        const int pages = count();
+        for (int pass = 1, page = currentIndex(); pass < pages; ++pass) {
+            page = (page + (back ? pages - 1 : 1)) % pages;
+            if (isTabVisible(page) && isTabEnabled(page)) {
+                setCurrentIndex(page);
+                break;
+            }
+        }
+        AEvent->accept();
+    }
+};
 } // namespace
 
 TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
@@ -234,7 +263,7 @@ void TfmMain::CreateDock() {
 }
 
 void TfmMain::CreatePages() {
-    pcPages = new QTabWidget(this);
+    pcPages = new TPageTabs(this);
     pcPages->setObjectName("pcPages");
     tsSettings = new QWidget;
     tsSettings->setObjectName("tsSettings");
@@ -722,6 +751,56 @@ void TfmMain::CreateTableEditing() {
     GridPageShown();
 }
 
+void TfmMain::StepHistory(bool ARedo) {
+    QUndoStack& stack = FConfiguration->UndoStack();
+    const QString text = ARedo ? stack.redoText() : stack.undoText();
+    // One history serves every table, curve and the settings: the page the step changes comes to
+    // the front, so that nothing changes out of sight.
+    QList<QWidget*> changed;
+    const auto note = [&changed](QWidget* APage) {
+        if (!changed.contains(APage))
+            changed << APage;
+    };
+    TConfiguration* config = FConfiguration.get();
+    const QMetaObject::Connection tables =
+        connect(config, &TConfiguration::TableChanged, this,
+                [&](int ATable) { note(KindPage(ATable == tidDraft ? kpGrid : kpConfig)); });
+    const QMetaObject::Connection curves =
+        connect(config, &TConfiguration::CurveChanged, this, [&](int ACurve) {
+            note(KindPage(ACurve == ck1D        ? kpSaveChart1D
+                          : ACurve == ck2DYelow ? kpSaveChart2DYelow
+                                                : kpSaveChart2DRound));
+        });
+    const QMetaObject::Connection settings =
+        connect(config, &TConfiguration::SettingsChanged, this, [&] { note(tsSettings); });
+    ARedo ? stack.redo() : stack.undo();
+    disconnect(tables);
+    disconnect(curves);
+    disconnect(settings);
+    if (changed.isEmpty())
+        return;
+    QWidget* current = pcPages->currentWidget();
+    QStringList hidden;
+    if (!changed.contains(current)) {
+        QWidget* shown = nullptr;
+        for (QWidget* page : changed)
+            if (pcPages->isTabVisible(pcPages->indexOf(page)) && !shown)
+                shown = page;
+        if (shown)
+            pcPages->setCurrentWidget(shown);
+    }
+    for (QWidget* page : changed)
+        if (!pcPages->isTabVisible(pcPages->indexOf(page)))
+            hidden << pcPages->tabText(pcPages->indexOf(page));
+    QString message = ARedo ? LocalText("Повторено: %1", "Redone: %1").arg(text)
+                            : LocalText("Отменено: %1", "Undone: %1").arg(text);
+    if (!hidden.isEmpty())
+        message +=
+            LocalText(" (на странице, скрытой видом графика: %1)", " (on a page the chart kind hides: %1)")
+                .arg(hidden.join(QStringLiteral(", ")));
+    StatusMessage(message);
+}
+
 void TfmMain::CreateEditMenu() {
     mnuEditCommands = menuBar()->addMenu(tr("&Правка"));
     mnuEditCommands->setObjectName("mnuEditCommands");
@@ -731,31 +810,47 @@ void TfmMain::CreateEditMenu() {
     undo->setObjectName("acUndo");
     undo->setShortcut(QKeySequence::Undo);
     undo->setEnabled(stack.canUndo());
-    connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(undo, &QAction::triggered, this, [this] { StepHistory(false); });
     connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     auto* redo = new QAction(this);
     redo->setObjectName("acRedo");
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setEnabled(stack.canRedo());
-    connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(redo, &QAction::triggered, this, [this] { StepHistory(true); });
     connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     connect(&stack, &QUndoStack::undoTextChanged, this, &TfmMain::UndoTextsChanged);
     connect(&stack, &QUndoStack::redoTextChanged, this, &TfmMain::UndoTextsChanged);
     mnuEditCommands->addActions({undo, redo});
     UndoTextsChanged();
-    QAction* discard = mnuEditCommands->addAction(tr("Отменить изменения после чтения или записи"));
+    QAction* discard =
+        mnuEditCommands->addAction(tr("Отменить изменения после чтения или записи (кроме черновика)"));
     discard->setObjectName("acDiscardChanges");
     discard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(discard, &QAction::triggered, this, [this] {
         const int before = FConfiguration->UndoStack().index();
         FConfiguration->DiscardChanges(LocalText("Отмена изменений", "Discard changes"));
-        StatusMessage(
-            FConfiguration->UndoStack().index() != before
-                ? LocalText("Таблицы и графики возвращены к прочитанным из устройства или записанным в него",
-                            "Tables and curves are back to what was last read from or written to the device")
-                : LocalText("Изменений после чтения или записи нет",
-                            "Nothing changed since the last read or write"));
+        StatusMessage(FConfiguration->UndoStack().index() != before
+                          ? LocalText("Установки, загружаемый график и графики возвращены к прочитанным из "
+                                      "устройства или записанным в него; черновик не изменён",
+                                      "Settings, the loadable table and the curves are back to what was last "
+                                      "read from or written to the device; the draft stays")
+                          : LocalText("Изменений после чтения или записи нет",
+                                      "Nothing changed since the last read or write"));
     });
+    // Before any read or write the baseline is the built-in start, not a device's: the entry is
+    // greyed, and its key says why instead of doing nothing.
+    auto* discardKey = new QShortcut(discard->shortcut(), this);
+    connect(discardKey, &QShortcut::activated, this, [this] {
+        StatusMessage(
+            LocalText("Отменять нечего: из устройства ещё ничего не прочитано и в него ничего не записано",
+                      "Nothing to discard: nothing read from or written to the device yet"));
+    });
+    auto followBaseline = [this, discard, discardKey] {
+        discard->setEnabled(FConfiguration->DeviceBaselineKnown());
+        discardKey->setEnabled(!FConfiguration->DeviceBaselineKnown());
+    };
+    followBaseline();
+    connect(FConfiguration.get(), &TConfiguration::BaselineChanged, this, followBaseline);
     mnuEditCommands->addSeparator();
 
     // Keys of these belong to the grid itself; the menu only names them.
@@ -839,6 +934,7 @@ void TfmMain::CreateStatPage() {
     frStat1->SetConnection(FConnection.get());
     frStat1->Init();
     connect(FConnection.get(), &TDeviceConnection::CurrentParamsRead, frStat1, &TfrStat::AddStatisticsSample);
+    connect(frStat1, &TfrStat::StatusMessage, this, &TfmMain::StatusMessage);
 
     barStat = AddPageBar(tr("Статистика"), "barStat");
     barStat->addActions({frStat1->acSaveStatFile, frStat1->acOpenStatFile, frStat1->acPlay, frStat1->acStop,

@@ -162,6 +162,8 @@ private:
     // commands their keys.
     void RetranslateEditMenu();
     void UndoTextsChanged();
+    // Undo (ARedo false) or redo one step, bring its page to the front and name it.
+    void StepHistory(bool ARedo);
     void SetScopeCaptions();
     static QString GridCommandText(const char* AText, int ACommand);
     // Properties of the grid commands' actions: the Russian source text and the command.

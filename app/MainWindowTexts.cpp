@@ -148,7 +148,8 @@ void TfmMain::RetranslateEditMenu() {
     if (!mnuEditCommands)
         return; // not built yet
     mnuEditCommands->setTitle(tr("&Правка"));
-    SetActionText(this, "acDiscardChanges", tr("Отменить изменения после чтения или записи"));
+    SetActionText(this, "acDiscardChanges",
+                  tr("Отменить изменения после чтения или записи (кроме черновика)"));
     SetActionText(this, "acChangeMarks", tr("Отмечать изменённые ячейки"));
     for (QAction* action : FGridActions)
         action->setText(GridCommandText(action->property(kTextSourceProperty).toByteArray().constData(),

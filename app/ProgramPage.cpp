@@ -42,7 +42,12 @@ TProgramPage::TProgramPage(std::unique_ptr<TProgramPageHost> AHost, QWidget* APa
     btWriteProgramm->setEnabled(false);
     connect(btWriteProgramm, &QPushButton::clicked, this, &TProgramPage::WriteProgramCommand);
 
+    // The field only shows the file picked with "…"; it is read-only and says so by its label.
+    FFileLabel = new QLabel(this);
+    FFileLabel->setObjectName("beFileNameLabel");
+    FFileLabel->setBuddy(FBrowse);
     auto* FileRow = new QHBoxLayout;
+    FileRow->addWidget(FFileLabel);
     FileRow->addWidget(beFileName, 1);
     FileRow->addWidget(FBrowse);
     auto* Layout = new QVBoxLayout(this);
@@ -82,6 +87,7 @@ void TProgramPage::RetranslateUi() {
     btWriteProgramm->setText(tr("Записать программу в Tarvel"));
     btWriteProgramm->setToolTip(btWriteProgramm->text());
     FBrowse->setToolTip(tr("Открыть программу"));
+    FFileLabel->setText(tr("Файл программы (выбирается кнопкой «…»):"));
 }
 
 void TProgramPage::BrowseCommand() {
@@ -105,9 +111,14 @@ bool TProgramPage::LoadProgramFile(const QString& APath) {
     FProgram = Data;
     FFileName = APath;
     SetProgFileSize(int(Data.size()));
+    beFileName->setText(QDir::toNativeSeparators(APath));
     FHost->ShowOutcome(
-        QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), QString::number(Data.size())));
+        QStringLiteral("%1: %2").arg(QFileInfo(APath).fileName(), ProgramSizeText(int(Data.size()))));
     return true;
+}
+
+QString TProgramPage::ProgramSizeText(int ASize) {
+    return tr("%1 байт").arg(ASize);
 }
 
 void TProgramPage::SetProgFileSize(int ASize) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -45,6 +46,8 @@ public:
     // of 1..65535 bytes or cannot be read is reported and changes nothing.
     bool LoadProgramFile(const QString& APath);
     int ProgFileSize() const { return FProgFileSize; }
+    // "3000 байт": the size of a program file as the page reports it.
+    static QString ProgramSizeText(int ASize);
     const QByteArray& Program() const { return FProgram; }
     QString FileName() const { return FFileName; }
     QPushButton* WriteButton() const { return btWriteProgramm; }
@@ -91,6 +94,7 @@ private:
 
     std::unique_ptr<TProgramPageHost> FHost;
     QLineEdit* beFileName = nullptr;
+    QLabel* FFileLabel = nullptr;
     QToolButton* FBrowse = nullptr;
     QPushButton* btWriteProgramm = nullptr;
     QByteArray FProgram;

@@ -1,5 +1,8 @@
 #include "SchemaPage.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -30,13 +33,17 @@ QColor Rgb(int AR, int AG, int AB) {
     return QColor(AR, AG, AB);
 }
 
+// Every text the diagram draws is in the text table, under the view's context.
+QString SchemaText(const char* ARussian) {
+    return QCoreApplication::translate("TSchemaView", ARussian);
+}
+
 TSchemaWireInfo LeftWire(TSchemaWire AWire, QColor AColour, bool AShielded, const char* ALabel, double AY) {
-    return {AWire, AColour, AShielded, QString::fromUtf8(ALabel), QPolygonF{{kLeftEnd, AY}, {kBoxLeft, AY}}};
+    return {AWire, AColour, AShielded, SchemaText(ALabel), QPolygonF{{kLeftEnd, AY}, {kBoxLeft, AY}}};
 }
 
 TSchemaWireInfo RightWire(TSchemaWire AWire, QColor AColour, bool AShielded, const char* ALabel, double AY) {
-    return {AWire, AColour, AShielded, QString::fromUtf8(ALabel),
-            QPolygonF{{kBoxRight, AY}, {kRightEnd, AY}}};
+    return {AWire, AColour, AShielded, SchemaText(ALabel), QPolygonF{{kBoxRight, AY}, {kRightEnd, AY}}};
 }
 
 QFont DiagramFont(double APixels, bool ABold = false) {
@@ -76,7 +83,7 @@ void DrawBlock(QPainter& APainter, const QRectF& ARect, const char* ACaption) {
     APainter.setBrush(Rgb(232, 240, 255));
     APainter.drawRect(ARect);
     APainter.setFont(DiagramFont(15, true));
-    APainter.drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(ACaption));
+    APainter.drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, SchemaText(ACaption));
 }
 
 // A thin connection inside the box, with an arrow head at its end.
@@ -110,7 +117,7 @@ void DrawTransistor(QPainter& APainter) {
     APainter.drawLine(QPointF(x, y + 4), QPointF(x + 12, y + 12));
     APainter.setFont(DiagramFont(13));
     APainter.drawText(QRectF(kTransistor.x() - 40, y + kTransistorRadius + 2, 80, 18), Qt::AlignCenter,
-                      QString::fromUtf8("транзистор"));
+                      SchemaText(QT_TRANSLATE_NOOP("TSchemaView", "транзистор")));
 }
 
 void DrawBox(QPainter& APainter) {
@@ -123,15 +130,16 @@ void DrawBox(QPainter& APainter) {
 }
 
 void DrawInside(QPainter& APainter) {
-    DrawBlock(APainter, kAdc, "АЦП");
-    DrawBlock(APainter, kMcu, "Микро-\nконтроллер");
-    DrawBlock(APainter, kDac, "ЦАП");
-    DrawBlock(APainter, kPower, "Питание");
+    DrawBlock(APainter, kAdc, QT_TRANSLATE_NOOP("TSchemaView", "АЦП"));
+    DrawBlock(APainter, kMcu, QT_TRANSLATE_NOOP("TSchemaView", "Микро-\nконтроллер"));
+    DrawBlock(APainter, kDac, QT_TRANSLATE_NOOP("TSchemaView", "ЦАП"));
+    DrawBlock(APainter, kPower, QT_TRANSLATE_NOOP("TSchemaView", "Питание"));
     DrawTransistor(APainter);
     // The input passes straight through to the output and is measured on the way.
     DrawLink(APainter, {{kBoxLeft, 100}, {kBoxRight, 100}}, false);
     APainter.setFont(DiagramFont(12));
-    APainter.drawText(QRectF(470, 80, 200, 18), Qt::AlignCenter, QString::fromUtf8("сквозной канал"));
+    APainter.drawText(QRectF(470, 80, 200, 18), Qt::AlignCenter,
+                      SchemaText(QT_TRANSLATE_NOOP("TSchemaView", "сквозной канал")));
     DrawLink(APainter, {{390, 100}, {390, kAdc.top()}});
     DrawLink(APainter, {{kBoxLeft, 200}, {kAdc.left(), 200}});
     DrawLink(APainter, {{kAdc.right(), 210}, {kMcu.left(), 210}});
@@ -151,21 +159,29 @@ QSizeF SchemaDiagramSize() {
     return {kWidth, kHeight};
 }
 
-const QVector<TSchemaWireInfo>& SchemaWires() {
-    static const QVector<TSchemaWireInfo> wires{
-        LeftWire(TSchemaWire::Input, Rgb(255, 255, 255), true, "Вход: белый экранированный, 0–5 В", 100),
-        LeftWire(TSchemaWire::Yellow, Rgb(255, 214, 0), false, "Желтый, 0–10 В", 200),
-        LeftWire(TSchemaWire::Blue, Rgb(0, 80, 255), false, "Синий, 0–24 В", 330),
-        LeftWire(TSchemaWire::Gray, Rgb(144, 144, 144), false, "Серый, 0–24 В", 380),
-        LeftWire(TSchemaWire::Hall, Rgb(255, 255, 255), false, "Белый: датчик Холла, импульсы", 430),
-        LeftWire(TSchemaWire::Supply, Rgb(224, 0, 0), false, "Красный: питание +", 505),
-        LeftWire(TSchemaWire::Ground, Rgb(0, 0, 0), false, "Черный: масса", 560),
-        RightWire(TSchemaWire::Output, Rgb(139, 69, 19), true, "Выход: коричневый экранированный, 0–5 В",
-                  100),
-        RightWire(TSchemaWire::ExtraOutput, Rgb(139, 69, 19), false, "Доп. выход: коричневый, 0–5 В", 330),
-        RightWire(TSchemaWire::Green, Rgb(0, 160, 0), false, "Зеленый: выход транзисторного ключа", 430),
+QVector<TSchemaWireInfo> SchemaWires() {
+    return {
+        LeftWire(TSchemaWire::Input, Rgb(255, 255, 255), true,
+                 QT_TRANSLATE_NOOP("TSchemaView", "Вход: белый экранированный, 0–5 В"), 100),
+        LeftWire(TSchemaWire::Yellow, Rgb(255, 214, 0), false,
+                 QT_TRANSLATE_NOOP("TSchemaView", "Желтый, 0–10 В"), 200),
+        LeftWire(TSchemaWire::Blue, Rgb(0, 80, 255), false, QT_TRANSLATE_NOOP("TSchemaView", "Синий, 0–24 В"),
+                 330),
+        LeftWire(TSchemaWire::Gray, Rgb(144, 144, 144), false,
+                 QT_TRANSLATE_NOOP("TSchemaView", "Серый, 0–24 В"), 380),
+        LeftWire(TSchemaWire::Hall, Rgb(255, 255, 255), false,
+                 QT_TRANSLATE_NOOP("TSchemaView", "Белый: датчик Холла, импульсы"), 430),
+        LeftWire(TSchemaWire::Supply, Rgb(224, 0, 0), false,
+                 QT_TRANSLATE_NOOP("TSchemaView", "Красный: питание +"), 505),
+        LeftWire(TSchemaWire::Ground, Rgb(0, 0, 0), false, QT_TRANSLATE_NOOP("TSchemaView", "Черный: масса"),
+                 560),
+        RightWire(TSchemaWire::Output, Rgb(139, 69, 19), true,
+                  QT_TRANSLATE_NOOP("TSchemaView", "Выход: коричневый экранированный, 0–5 В"), 100),
+        RightWire(TSchemaWire::ExtraOutput, Rgb(139, 69, 19), false,
+                  QT_TRANSLATE_NOOP("TSchemaView", "Доп. выход: коричневый, 0–5 В"), 330),
+        RightWire(TSchemaWire::Green, Rgb(0, 160, 0), false,
+                  QT_TRANSLATE_NOOP("TSchemaView", "Зеленый: выход транзисторного ключа"), 430),
     };
-    return wires;
 }
 
 QTransform SchemaTransform(const QSizeF& ASize) {
@@ -185,8 +201,9 @@ void PaintSchema(QPainter& APainter, const QSizeF& ASize) {
     APainter.setTransform(SchemaTransform(ASize));
     APainter.setPen(Qt::black);
     APainter.setFont(DiagramFont(18, true));
-    APainter.drawText(QRectF(0, 0, kWidth, 34), Qt::AlignCenter,
-                      QString::fromUtf8("Блок-схема устройства и подключение проводов"));
+    APainter.drawText(
+        QRectF(0, 0, kWidth, 34), Qt::AlignCenter,
+        SchemaText(QT_TRANSLATE_NOOP("TSchemaView", "Блок-схема устройства и подключение проводов")));
     DrawBox(APainter);
     DrawInside(APainter);
     for (const TSchemaWireInfo& wire : SchemaWires())
@@ -202,6 +219,13 @@ TSchemaView::TSchemaView(QWidget* AParent) : QWidget(AParent) {
 
 QSize TSchemaView::sizeHint() const {
     return SchemaDiagramSize().toSize();
+}
+
+void TSchemaView::changeEvent(QEvent* AEvent) {
+    // The labels are drawn in the interface language.
+    if (AEvent->type() == QEvent::LanguageChange)
+        update();
+    QWidget::changeEvent(AEvent);
 }
 
 void TSchemaView::paintEvent(QPaintEvent*) {

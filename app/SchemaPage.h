@@ -29,14 +29,14 @@ struct TSchemaWireInfo {
     TSchemaWire Wire;
     QColor Colour;
     bool Shielded = false;
-    QString Label;  // Russian, shown beside the wire
+    QString Label;  // shown beside the wire, in the interface language
     QPolygonF Path; // the wire outside the box, in diagram units
 };
 
 // The diagram is laid out in these units and scaled, keeping its proportions, to the view.
 QSizeF SchemaDiagramSize();
-// The wires as they are drawn.
-const QVector<TSchemaWireInfo>& SchemaWires();
+// The wires as they are drawn, labelled in the interface language.
+QVector<TSchemaWireInfo> SchemaWires();
 // Diagram units to pixels of a view of ASize (centred, proportions kept, small margin).
 QTransform SchemaTransform(const QSizeF& ASize);
 // Paints the whole diagram into a view of ASize.
@@ -50,6 +50,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 };
 

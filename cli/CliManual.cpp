@@ -37,7 +37,7 @@ TManualSection Commands() {
          E("params [-n N] [--format text|csv|json]",
            "N polls (default 1) at 5 per second, one line per sample."),
          E("read -o FILE", "Settings read; save as a project file. -o - writes it to standard output, as do "
-                           "journal read, table export and stats."),
+                           "journal read, table export, table import and stats."),
          E("write FILE [--verify]",
            "Write the configuration of a project file to the device. --verify reads it back afterwards "
            "and fails when the device holds something else."),
@@ -56,9 +56,14 @@ TManualSection Commands() {
            "backup fails is not flashed. --each: write the program to the device on every listed "
            "port. One line per port on standard output: \"PORT ok\" or \"PORT failed: reason\"; "
            "exit 1 unless every one is ok."),
-         E("table export FILE -o OUT.csv",
-           "The draft of a table file (.val), or the loadable table of a project file (.bin), as CSV."),
-         E("table import IN.csv -o OUT.val", "A table file made from a CSV in the export's layout."),
+         E("table export FILE -o OUT.csv [--separator ,|;|tab]",
+           "The draft of a table file (.val), or the loadable table of a project file (.bin), as CSV; "
+           "fields separated by commas unless --separator names ';' or tab."),
+         E("table import IN.csv -o OUT.val",
+           "A table file made from a CSV in the export's layout, its fields separated by ',', ';' or "
+           "tabs (the first line decides). An empty field is an unset cell as \"Очистить черновик\" "
+           "leaves it (100); values 0..255, with the count of those above 200 on standard error. "
+           "-o - writes the table file to standard output."),
          E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample."),
          E("diff A B [--cells]",
            "What differs from A to B: project files (.bin), table files (.val), or the word device for "

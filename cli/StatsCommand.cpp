@@ -5,7 +5,11 @@
 #include "FileAccess.h"
 #include "StatFile.h"
 
+#include <QDir>
+#include <QSaveFile>
+
 #include <cmath>
+#include <functional>
 
 namespace {
 QString Fixed(double AValue, int ADecimals) {
@@ -35,33 +39,101 @@ QString CsvLine(const TStatSample& ASample) {
 }
 } // namespace
 
-QString StatsCsv(const std::vector<TStatSample>& ASamples) {
-    QString csv = QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n");
-    csv.reserve(qsizetype(ASamples.size()) * 64 + csv.size());
+namespace {
+const QString kCsvHeader = QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n");
+// Records go through a piece at a time: the memory used is the same whatever the file's size.
+constexpr qint64 kPieceRecords = 4096;
+
+QString CannotReadText(const QString& AName, const QString& AReason) {
+    return LocalText("Не удалось прочитать файл «%1»: %2", "Cannot read the file \"%1\": %2")
+        .arg(QDir::toNativeSeparators(AName), AReason);
+}
+
+QString CsvLines(const std::vector<TStatSample>& ASamples) {
+    QString csv;
+    csv.reserve(qsizetype(ASamples.size()) * 64);
     for (const TStatSample& sample : ASamples)
         csv += CsvLine(sample) + QLatin1Char('\n');
     return csv;
 }
 
-int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr) {
+// Reads AFile from its start piece by piece, each checked and decoded, and hands the samples
+// to AEach. Stops at the first fault (its message in AResult) or when AEach returns false.
+bool ForEachPiece(QFile& AFile, const QString& AName, TModelResult& AResult,
+                  const std::function<bool(const std::vector<TStatSample>&)>& AEach) {
+    if (!AFile.seek(0)) {
+        AResult.Errors << CannotReadText(AName, AFile.errorString());
+        return false;
+    }
     std::vector<TStatSample> samples;
-    const TStatOpenResult read = ReadStatFile(AInput, &samples);
-    if (!read.Ok()) {
-        for (const QString& error : read.Errors)
+    for (qint64 first = 0; !AFile.atEnd(); first += kPieceRecords) {
+        const QByteArray piece = AFile.read(kPieceRecords * kStatRecordSize);
+        if (piece.isEmpty()) {
+            AResult.Errors << CannotReadText(AName, AFile.errorString());
+            return false;
+        }
+        const TModelResult decoded = DecodeStatRecords(piece, AName, &samples, first);
+        if (!decoded.Ok()) {
+            AResult.Errors << decoded.Errors;
+            return false;
+        }
+        if (!AEach(samples))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString StatsCsv(const std::vector<TStatSample>& ASamples) {
+    return kCsvHeader + CsvLines(ASamples);
+}
+
+int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr) {
+    QFile file;
+    TModelResult result;
+    const auto failed = [&AErr](const TModelResult& AResult) {
+        for (const QString& error : AResult.Errors)
             AErr << error << Qt::endl;
         return exUsage;
+    };
+    if (!OpenRegularFile(file, AInput, kStatFileMaxBytes, result))
+        return failed(result);
+    // Every record is checked before the first line is written: a bad file writes nothing.
+    if (!ForEachPiece(file, AInput, result, [](const std::vector<TStatSample>&) { return true; }))
+        return failed(result);
+    const bool toStandardOutput = AOutput == QLatin1String("-");
+    QSaveFile target(AOutput);
+    if (!toStandardOutput) {
+        const QString problem = OutputTargetProblem(AOutput);
+        if (!problem.isEmpty() || !target.open(QIODevice::WriteOnly)) {
+            AErr << CannotWriteText(AOutput, problem.isEmpty() ? target.errorString() : problem) << Qt::endl;
+            return exUsage;
+        }
     }
-    const QString csv = StatsCsv(samples);
-    if (AOutput == QLatin1String("-")) {
-        AOut << csv;
+    size_t records = 0;
+    const auto write = [&](const QString& AText) {
+        if (toStandardOutput) {
+            AOut << AText;
+            return AOut.status() == QTextStream::Ok;
+        }
+        const QByteArray bytes = AText.toUtf8();
+        return target.write(bytes) == bytes.size();
+    };
+    bool written =
+        write(kCsvHeader) && ForEachPiece(file, AInput, result, [&](const std::vector<TStatSample>& AS) {
+            records += AS.size();
+            return write(CsvLines(AS));
+        });
+    if (toStandardOutput) {
         AOut.flush();
-        return exOk;
+        return written ? exOk : failed(result);
     }
-    const QString error = WriteReplacing(AOutput, csv.toUtf8());
-    if (!error.isEmpty()) {
-        AErr << error << Qt::endl;
-        return exUsage;
+    written = written && target.commit();
+    if (!written) {
+        if (result.Errors.isEmpty())
+            result.Errors << CannotWriteText(AOutput, target.errorString());
+        return failed(result);
     }
-    AOut << QStringLiteral("%1 records written to %2").arg(samples.size()).arg(AOutput) << Qt::endl;
+    AOut << QStringLiteral("%1 records written to %2").arg(records).arg(AOutput) << Qt::endl;
     return exOk;
 }

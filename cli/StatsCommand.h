@@ -13,7 +13,8 @@
 // a value that rounds to zero is written without a sign.
 QString StatsCsv(const std::vector<TStatSample>& ASamples);
 
-// Reads and checks the whole input before anything is written; returns the exit status (2
+// Checks the whole input before anything is written, then converts it a piece at a time (the
+// memory used does not grow with the file); returns the exit status (2
 // for an input that is not a regular file, cannot be read or fails its checks, or an output
 // that is not a regular file or cannot be written; nothing is written then).
 int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr);

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+
+#include <optional>
 
 namespace {
 constexpr int kExitOk = 0;
@@ -18,8 +21,18 @@ struct TTableArgs {
     QString Verb;
     QString Input;
     QString Output;
+    QChar Separator = QLatin1Char(',');
     QString Error;
 };
+
+// "," ";" or "tab" (a tab is awkward to type in a shell).
+std::optional<QChar> SeparatorNamed(const QString& AName) {
+    if (AName == QLatin1String(",") || AName == QLatin1String(";"))
+        return AName.front();
+    if (AName == QLatin1String("tab") || AName == QLatin1String("\t"))
+        return QLatin1Char('\t');
+    return std::nullopt;
+}
 
 TTableArgs ParseTableArgs(const QStringList& AArgs) {
     TTableArgs Args;
@@ -42,6 +55,14 @@ TTableArgs ParseTableArgs(const QStringList& AArgs) {
             Args.Output = AArgs[I];
         } else if (Arg.startsWith(QLatin1String("--output="))) {
             Args.Output = Arg.mid(9);
+        } else if (Arg == QLatin1String("--separator") && Args.Verb == QLatin1String("export")) {
+            const std::optional<QChar> Separator =
+                ++I < AArgs.size() ? SeparatorNamed(AArgs[I]) : std::nullopt;
+            if (!Separator) {
+                Args.Error = QStringLiteral("--separator needs ',', ';' or tab");
+                return Args;
+            }
+            Args.Separator = *Separator;
         } else if (!Arg.startsWith(QLatin1Char('-')) && Args.Input.isEmpty()) {
             Args.Input = Arg;
         } else {
@@ -84,7 +105,7 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
             return kExitUsage;
         Values = Draft.TableValues();
     }
-    const QString Csv = TableToCsv(Values);
+    const QString Csv = TableToCsv(Values, AArgs.Separator);
     if (AArgs.Output == QLatin1String("-")) {
         AOut << Csv;
         AOut.flush();
@@ -99,20 +120,35 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
     return kExitOk;
 }
 
-int Import(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
+int Import(const TTableArgs& AArgs, QIODevice* ABinaryOut, QTextStream& AOut, QTextStream& AErr) {
     QFile File;
     TModelResult Opened;
     if (!OpenRegularFile(File, AArgs.Input, kMaxCsvSize, Opened)) {
         Report(AErr, Opened);
         return kExitUsage;
     }
-    const TCsvTable Table = TableFromCsv(QString::fromUtf8(File.read(kMaxCsvSize)));
+    const TCsvTable Table = TableFromCsvBytes(File.read(kMaxCsvSize));
     if (!Table.Ok()) {
         AErr << AArgs.Input << ": " << Table.Error << Qt::endl;
         return kExitUsage;
     }
+    if (Table.AboveCellMax > 0)
+        AErr << LocalText("Клеток со значением больше 200: %1", "Cells above 200: %1").arg(Table.AboveCellMax)
+             << Qt::endl;
     TTable Draft;
     Draft.SetTableValues(Table.Values);
+    if (AArgs.Output == QLatin1String("-")) {
+        QString Error;
+        const QByteArray Contents = TableFileBytes(Draft, &Error);
+        AOut.flush();
+        if (Contents.isEmpty() || !ABinaryOut || ABinaryOut->write(Contents) != Contents.size()) {
+            AErr << QStringLiteral("-o -: cannot write to standard output") << Qt::endl;
+            return kExitUsage;
+        }
+        if (auto* Out = qobject_cast<QFileDevice*>(ABinaryOut))
+            Out->flush();
+        return kExitOk;
+    }
     const TModelResult Saved = SaveTableFile(Draft, AArgs.Output);
     Report(AErr, Saved);
     if (!Saved.Ok())
@@ -122,11 +158,13 @@ int Import(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
 }
 } // namespace
 
-int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStream& AErr) {
+int RunTableCommand(const QStringList& AArguments, QIODevice* ABinaryOut, QTextStream& AOut,
+                    QTextStream& AErr) {
     const TTableArgs Args = ParseTableArgs(AArguments);
     if (!Args.Error.isEmpty()) {
         AErr << "tarvel-cli: " << Args.Error << Qt::endl;
         return kExitUsage;
     }
-    return Args.Verb == QLatin1String("export") ? Export(Args, AOut, AErr) : Import(Args, AOut, AErr);
+    return Args.Verb == QLatin1String("export") ? Export(Args, AOut, AErr)
+                                                : Import(Args, ABinaryOut, AOut, AErr);
 }

@@ -2,9 +2,12 @@
 // tables between the tool's files and spreadsheets, without a device.
 #pragma once
 
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
-// AArguments: what follows "table" on the command line. Returns the exit status (0, or 2 for
-// bad usage and for an input that cannot be read or is not a table; nothing is written then).
-int RunTableCommand(const QStringList& AArguments, QTextStream& AOut, QTextStream& AErr);
+// AArguments: what follows "table" on the command line; ABinaryOut takes a table file made
+// for "-o -" (standard output). Returns the exit status (0, or 2 for bad usage and for an
+// input that cannot be read or is not a table; nothing is written then).
+int RunTableCommand(const QStringList& AArguments, QIODevice* ABinaryOut, QTextStream& AOut,
+                    QTextStream& AErr);

@@ -29,12 +29,13 @@ int main(int argc, char* argv[]) {
         return exUsage;
     }
     QFile binaryOut;
+    const bool haveBinaryOut = binaryOut.open(stdout, QIODevice::WriteOnly);
     if (parsed.Options.Command == TCliCommand::Table) {
         SetCurrentLang(parsed.Options.Lang);
-        return RunTableCommand(parsed.Options.TableArgs, out, err);
+        return RunTableCommand(parsed.Options.TableArgs, haveBinaryOut ? &binaryOut : nullptr, out, err);
     }
     TCliRunner runner(parsed.Options, out, err);
-    if (binaryOut.open(stdout, QIODevice::WriteOnly))
+    if (haveBinaryOut)
         runner.SetBinaryOutput(&binaryOut);
     return runner.Run();
 }

@@ -38,7 +38,13 @@ double DayNumberNow() {
 }
 
 bool IsValidDayNumber(double ADays) {
-    return std::isfinite(ADays) && ADays >= kFirstDay && ADays < kEndDay;
+    if (!(std::isfinite(ADays) && ADays >= kFirstDay && ADays < kEndDay))
+        return false;
+    // Checked as it will be written: a last millisecond that rounds up to midnight of
+    // 10000-01-01 is no time of the years 1..9999.
+    qint64 whole = 0, ms = 0;
+    Split(ADays, &whole, &ms);
+    return whole < qint64(kEndDay);
 }
 
 QDate DayNumberDate(double ADays) {

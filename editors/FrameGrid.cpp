@@ -186,36 +186,12 @@ void TGridAxis::changeEvent(QEvent* AEvent) {
 
 // ---- number editor ---------------------------------------------------------------------------
 
-TCellEditor::TCellEditor(QWidget* AParent) : QSpinBox(AParent) {
+TCellEditor::TCellEditor(QWidget* AParent) : TNumberField(AParent) {
     setObjectName(QStringLiteral("edCell"));
     setRange(kCellMin, kCellMax);
     setKeyboardTracking(true);
     setAccelerated(true);
-}
-
-QValidator::State TCellEditor::validate(QString& AInput, int&) const {
-    static const QRegularExpression Whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-    static const QRegularExpression Start(QStringLiteral("^\\s*[+-]?\\s*$"));
-    if (Whole.match(AInput).hasMatch())
-        return QValidator::Acceptable;
-    if (Start.match(AInput).hasMatch())
-        return QValidator::Intermediate;
-    return QValidator::Invalid;
-}
-
-int TCellEditor::valueFromText(const QString& AText) const {
-    const QString Text = AText.trimmed();
-    bool Ok = false;
-    const qlonglong Value = Text.toLongLong(&Ok);
-    if (Ok)
-        return int(std::clamp<qlonglong>(Value, minimum(), maximum()));
-    // Too many digits for 64 bits: the sign decides the end of the range.
-    return Text.startsWith(QLatin1Char('-')) ? minimum() : maximum();
-}
-
-void TCellEditor::fixup(QString& AInput) const {
-    // An unfinished entry ("", "-") keeps the value the editor had.
-    AInput = QString::number(value());
+    ReportRefusals();
 }
 
 void TCellEditor::keyPressEvent(QKeyEvent* AEvent) {
@@ -246,6 +222,7 @@ TfrGrid::TfrGrid(TConfiguration& AConfiguration, TTableId ATable, QWidget* APare
     setFocusProxy(sgChart);
 
     FSelectedCells.FOnSelect = [this](bool ASelect) { OnSelectCell(ASelect); };
+    FEditor->OnMessage = [this](const QString& AText) { Q_EMIT StatusText(AText); };
     connect(FEditor, &TCellEditor::Commit, this, &TfrGrid::CommitEditor);
     connect(FEditor, &TCellEditor::Cancel, this, &TfrGrid::CancelEditor);
     connect(&Table(), &TTable::Changed, this, &TfrGrid::UpdateCells);
@@ -374,12 +351,16 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
 
     // Unset, unselected cells keep the grid's plain background.
     const bool Shown = Record.IsSet || Selected;
-    APainter.fillRect(Rect, !Shown     ? ButtonFace(sgChart)
-                            : Selected ? SelectedCellColour()
-                                       : CellColour(Record.DTConf));
-    if (ACol == sgChart->Col() && ARow == sgChart->Row() && sgChart->hasFocus())
+    const QColor Fill = !Shown     ? ButtonFace(sgChart)
+                        : Selected ? SelectedCellColour()
+                                   : CellColour(Record.DTConf);
+    APainter.fillRect(Rect, Fill);
+    const bool Focused = ACol == sgChart->Col() && ARow == sgChart->Row() && sgChart->hasFocus();
+    const bool Positioned = FCurrentTablePosition == TTablePoint{ACol, ARow};
+    const bool Framed = Focused || Positioned;
+    if (Focused)
         DrawClosedFrame(APainter, Qt::black, Left + 3, Top + 3, Right - 3, Bottom - 3);
-    if (FCurrentTablePosition == TTablePoint{ACol, ARow})
+    if (Positioned)
         DrawClosedFrame(APainter, PositionFrameColour(), Left + 1, Top + 1, Right - 2, Bottom - 2);
     if (Shown) {
         // Left-aligned at the top of the cell shrunk by 1 pixel left and right, 2 top and
@@ -389,6 +370,10 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
         const QImage& Text = CellText(Record.DTConf, Ratio, int(Room.width()));
         const QRectF Source(0, 0, std::min(Room.width() * Ratio, qreal(Text.width())),
                             std::min(Room.height() * Ratio, qreal(Text.height())));
+        // The frames of the current cell cross the number's place: the number stays whole on
+        // its own ground, the frames show around it.
+        if (Framed)
+            APainter.fillRect(QRectF(QPointF(Left + 1, Top + 2), Source.size() / Ratio), Fill);
         APainter.drawImage(QPointF(Left + 1, Top + 2), Text, Source);
     }
     if (DiffersFromComparison(ACol, ARow))
@@ -509,7 +494,11 @@ void TfrGrid::PaintRpmAxis(QPainter& APainter) const {
         DrawTextAt(APainter, 0, 0, ColumnLabel(AxisType, A));
         APainter.restore();
     }
-    DrawTextAt(APainter, kTableCols * FGeometry.ColPitch() + L - 10, 15, QStringLiteral("RPM"));
+    const QString Rpm = QStringLiteral("RPM");
+    DrawTextAt(
+        APainter,
+        RpmLabelX(FGeometry, L, APainter.device()->width(), APainter.fontMetrics().horizontalAdvance(Rpm)),
+        15, Rpm);
 }
 
 // ---- keys ------------------------------------------------------------------------------------
@@ -754,28 +743,22 @@ void TfrGrid::CopySelection() {
 
 void TfrGrid::PasteClipboard() {
     const TTsvBlock Block = ParseTsv(QApplication::clipboard()->text());
-    if (!Block.Ok()) {
-        Q_EMIT StatusText(LocalText("Вставка не выполнена: %1", "Nothing pasted: %1").arg(Block.Error));
+    const TCellsEdit Edit = Block.Ok()
+                                ? PasteOntoSelection(Table().TableValues(), Block, FSelectedCells.Cells(),
+                                                     QPoint(sgChart->Col(), sgChart->Row()))
+                                : TCellsEdit{};
+    const QString Error = Block.Ok() ? Edit.Error : Block.Error;
+    if (!Error.isEmpty()) {
+        Q_EMIT StatusText(LocalText("Вставка не выполнена: %1", "Nothing pasted: %1").arg(Error));
         return;
     }
-    const QString Text = LocalText("Вставка", "Paste");
-    const QList<QPoint>& Selected = FSelectedCells.Cells();
-    // One number into a selection of several cells fills them all, as a spreadsheet does.
-    if (const std::optional<int> Single = Block.SingleValue(); Single && Selected.size() > 1) {
-        ReplaceTable(Text, FillCells(Table().TableValues(), Selected, *Single));
-        Q_EMIT StatusText(LocalText("Вставлено ячеек: %1", "Cells pasted: %1").arg(Selected.size()));
-        return;
-    }
-    QPoint TopLeft(sgChart->Col(), sgChart->Row());
-    if (!Selected.isEmpty()) {
-        TopLeft = QPoint(kTableCols, kTableRows);
-        for (const QPoint& Cell : Selected)
-            TopLeft = QPoint(std::min(TopLeft.x(), Cell.x()), std::min(TopLeft.y(), Cell.y()));
-    }
-    int Count = 0;
-    const TTableValues Values = PasteBlock(Table().TableValues(), Block, TopLeft, &Count);
-    ReplaceTable(Text, Values);
-    Q_EMIT StatusText(LocalText("Вставлено ячеек: %1", "Cells pasted: %1").arg(Count));
+    ReplaceTable(LocalText("Вставка", "Paste"), Edit.Values);
+    Q_EMIT StatusText(Edit.Clamped == 0
+                          ? LocalText("Вставлено ячеек: %1", "Cells pasted: %1").arg(Edit.Changed)
+                          : LocalText("Вставлено ячеек: %1, из них приведено к пределам 0..200: %2",
+                                      "Cells pasted: %1, of them held to 0..200: %2")
+                                .arg(Edit.Changed)
+                                .arg(Edit.Clamped));
 }
 
 void TfrGrid::Interpolate(TInterpolation ADirection) {
@@ -788,13 +771,21 @@ void TfrGrid::Interpolate(TInterpolation ADirection) {
                              "To interpolate along columns select at least two cells of a column"));
         return;
     }
-    const TTableValues Values = InterpolateCells(Table().TableValues(), FSelectedCells.Cells(), ADirection);
+    const TCellsEdit Edit = InterpolateCells(Table().TableValues(), FSelectedCells.Cells(), ADirection);
     ReplaceTable(Rows ? LocalText("Интерполяция по строкам", "Interpolate along rows")
                       : LocalText("Интерполяция по столбцам", "Interpolate along columns"),
-                 Values);
-    Q_EMIT StatusText(
-        Rows ? LocalText("Выделение интерполировано по строкам", "Selection interpolated along rows")
-             : LocalText("Выделение интерполировано по столбцам", "Selection interpolated along columns"));
+                 Edit.Values);
+    QString Text =
+        Rows ? LocalText("Интерполировано строк: %1", "Rows interpolated: %1").arg(Edit.Changed)
+             : LocalText("Интерполировано столбцов: %1", "Columns interpolated: %1").arg(Edit.Changed);
+    if (Edit.Skipped > 0)
+        Text += Rows ? LocalText("; строк с незаданным концом (не изменены): %1",
+                                 "; rows with an end not set (left alone): %1")
+                           .arg(Edit.Skipped)
+                     : LocalText("; столбцов с незаданным концом (не изменены): %1",
+                                 "; columns with an end not set (left alone): %1")
+                           .arg(Edit.Skipped);
+    Q_EMIT StatusText(Text);
 }
 
 void TfrGrid::SmoothSelection() {
@@ -802,9 +793,14 @@ void TfrGrid::SmoothSelection() {
         Q_EMIT StatusText(LocalText("Выделите ячейки для сглаживания", "Select the cells to smooth"));
         return;
     }
-    ReplaceTable(LocalText("Сглаживание", "Smooth"),
-                 SmoothCells(Table().TableValues(), FSelectedCells.Cells()));
-    Q_EMIT StatusText(LocalText("Выделение сглажено", "Selection smoothed"));
+    const TCellsEdit Edit = SmoothCells(Table().TableValues(), FSelectedCells.Cells());
+    ReplaceTable(LocalText("Сглаживание", "Smooth"), Edit.Values);
+    QString Text = LocalText("Сглажено ячеек: %1", "Cells smoothed: %1").arg(Edit.Changed);
+    if (Edit.Skipped > 0)
+        Text += LocalText("; без заданных соседей (не изменены): %1",
+                          "; with no set cell around (left alone): %1")
+                    .arg(Edit.Skipped);
+    Q_EMIT StatusText(Text);
 }
 
 void TfrGrid::SelectAll() {

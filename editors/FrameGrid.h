@@ -11,9 +11,11 @@
 #include "GridGeometry.h"
 #include "TableEdits.h"
 
+#include "NumberField.h"
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+
 #include <QSpinBox>
 #include <QWidget>
 
@@ -74,14 +76,10 @@ private:
 
 // The in-place number editor: takes any whole number typed (so that 250 or -5 can be
 // entered) and clamps it to 0..200 when it is committed.
-class TCellEditor : public QSpinBox {
+class TCellEditor : public TNumberField<QSpinBox> {
     Q_OBJECT
 public:
     explicit TCellEditor(QWidget* AParent);
-
-    QValidator::State validate(QString& AInput, int& APos) const override;
-    int valueFromText(const QString& AText) const override;
-    void fixup(QString& AInput) const override;
 
 Q_SIGNALS:
     void Commit();

@@ -33,25 +33,6 @@ QString SurfaceMovedText() {
 
 // ---- number field -------------------------------------------------------------------------
 
-QString TDecimalSpinBox::LocalSeparators(QString AText) const {
-    const QString Separator = locale().decimalPoint();
-    AText.replace(QLatin1Char('.'), Separator);
-    AText.replace(QLatin1Char(','), Separator);
-    return AText;
-}
-
-QValidator::State TDecimalSpinBox::validate(QString& AText, int& APos) const {
-    QString Text = LocalSeparators(AText);
-    const QValidator::State State = QDoubleSpinBox::validate(Text, APos);
-    if (State != QValidator::Invalid)
-        AText = Text;
-    return State;
-}
-
-double TDecimalSpinBox::valueFromText(const QString& AText) const {
-    return QDoubleSpinBox::valueFromText(LocalSeparators(AText));
-}
-
 // ---- frame --------------------------------------------------------------------------------
 
 TfrSurface::TfrSurface(TConfiguration& AConfiguration, QWidget* AParent)
@@ -80,6 +61,8 @@ TfrSurface::TfrSurface(TConfiguration& AConfiguration, QWidget* AParent)
     mnuMagnific->setValue(kMagnificationStart);
     mnuMagnific->setFixedWidth(kMagnificationWidth);
     mnuMagnific->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    mnuMagnific->OnMessage = [this](const QString& AText) { Q_EMIT StatusMessage(AText); };
+    mnuMagnific->ReportRefusals();
     Plot3D1->SetMagnification(mnuMagnific->value());
     connect(mnuMagnific, &QDoubleSpinBox::valueChanged, Plot3D1, &TSurfacePlot::SetMagnification);
     connect(Plot3D1, &TSurfacePlot::MagnificationZoomed, this, &TfrSurface::MagnificationZoomed);

@@ -4,6 +4,8 @@
 // what is put on it.
 #pragma once
 
+#include "NumberField.h"
+
 #include "Interpolation.h"
 
 #include <QDoubleSpinBox>
@@ -14,16 +16,10 @@ class TConfiguration;
 class TSurfacePlot;
 
 // A number field that takes "." and "," alike as the decimal separator.
-class TDecimalSpinBox : public QDoubleSpinBox {
+class TDecimalSpinBox : public TNumberField<QDoubleSpinBox> {
     Q_OBJECT
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-
-    QValidator::State validate(QString& AText, int& APos) const override;
-    double valueFromText(const QString& AText) const override;
-
-private:
-    QString LocalSeparators(QString AText) const;
+    using TNumberField::TNumberField;
 };
 
 class TfrSurface : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "ConfigDataSource.h"
+#include "NumberField.h"
 #include "UserNumber.h"
 
 #include <QApplication>
@@ -36,24 +37,12 @@ TEditorKind KindOf(const QModelIndex& AIndex) {
     return TEditorKind(AIndex.data(srEditorKind).toInt());
 }
 
-// PageUp / PageDown move by the model's large step instead of ten single steps. A dot and a
-// comma both separate the fraction, whatever the locale: a '.' typed in a comma locale would
-// otherwise be dropped and "2.35" become 2.
-class TVoltsSpinBox : public QDoubleSpinBox {
+// PageUp / PageDown move by the model's large step instead of ten single steps.
+class TVoltsSpinBox : public TNumberField<QDoubleSpinBox> {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    using TNumberField::TNumberField;
 
     double LargeStep = 0;
-
-    QLineEdit* Line() const { return lineEdit(); }
-
-    QValidator::State validate(QString& AText, int& APos) const override {
-        AText = WithDecimalPoint(AText, locale());
-        return QDoubleSpinBox::validate(AText, APos);
-    }
-    double valueFromText(const QString& AText) const override {
-        return QDoubleSpinBox::valueFromText(WithDecimalPoint(AText, locale()));
-    }
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override {
@@ -68,12 +57,7 @@ protected:
     }
 };
 
-class TByteSpinBox : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-
-    QLineEdit* Line() const { return lineEdit(); }
-};
+using TByteSpinBox = TNumberField<QSpinBox>;
 
 // Refuses the characters that have no Windows-1251 byte and remembers the first of them for
 // the message.
@@ -131,12 +115,8 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         Spin->setSingleStep(AIndex.data(srSingleStep).toDouble());
         Spin->LargeStep = AIndex.data(srLargeStep).toDouble();
         connect(Spin, &QDoubleSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
-        const QString Refusal =
-            tr("Введите число от %1 до %2; дробную часть можно отделить точкой или запятой")
-                .arg(Spin->locale().toString(Spin->minimum(), 'f', Spin->decimals()),
-                     Spin->locale().toString(Spin->maximum(), 'f', Spin->decimals()));
-        connect(Spin->Line(), &QLineEdit::inputRejected, Self,
-                [Self, Spin, Refusal] { Q_EMIT Self->InputRefused(Spin, Refusal); });
+        Spin->OnMessage = [Self, Spin](const QString& AText) { Q_EMIT Self->InputRefused(Spin, AText); };
+        Spin->ReportRefusals();
         return Spin;
     }
     case ekInteger: {
@@ -145,10 +125,8 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         Spin->setRange(AIndex.data(srMinimum).toInt(), AIndex.data(srMaximum).toInt());
         Spin->setSingleStep(AIndex.data(srSingleStep).toInt());
         connect(Spin, &QSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
-        const QString Refusal =
-            tr("Введите целое число от %1 до %2").arg(Spin->minimum()).arg(Spin->maximum());
-        connect(Spin->Line(), &QLineEdit::inputRejected, Self,
-                [Self, Spin, Refusal] { Q_EMIT Self->InputRefused(Spin, Refusal); });
+        Spin->OnMessage = [Self, Spin](const QString& AText) { Q_EMIT Self->InputRefused(Spin, AText); };
+        Spin->ReportRefusals();
         return Spin;
     }
     case ekList: {
@@ -219,6 +197,10 @@ void TSettingsDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AInde
 
 void TSettingsDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
                                      const QModelIndex& AIndex) const {
+    // A number beyond the limits waits on screen while it is typed; leaving the cell ends the
+    // entry, held at the limit and said.
+    if (auto* Spin = qobject_cast<QAbstractSpinBox*>(AEditor); Spin && !Spin->hasAcceptableInput())
+        Spin->interpretText();
     if (!AEditor->property(kChangedProperty).toBool())
         return;
     switch (KindOf(AIndex)) {

@@ -1,5 +1,7 @@
 #include "SurfacePlot.h"
 
+#include <QEvent>
+
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -189,6 +191,12 @@ void TSurfacePlot::ZoomTo(double AValue) {
 
 // ---- painting -----------------------------------------------------------------------------
 
+void TSurfacePlot::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::LanguageChange)
+        update();
+    QWidget::changeEvent(AEvent);
+}
+
 void TSurfacePlot::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     Painter.fillRect(rect(), QColor(kBackground));
@@ -299,7 +307,7 @@ void TSurfacePlot::PaintAxes(QPainter& APainter, const TSurfaceProjection& AProj
          kYellowHigh,
          0,
          Qt::blue,
-         QString::fromUtf8("Желтый"),
+         YellowAxisTitle(),
          18,
          AwayFromFloor(YMid)},
         {{ZFoot.U, ZFoot.V, 0},

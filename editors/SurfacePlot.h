@@ -41,12 +41,15 @@ public:
     TSurfaceView View() const;
 
     QSize sizeHint() const override { return {640, 420}; }
+    // The title of the yellow axis, in the interface language.
+    static QString YellowAxisTitle() { return tr("Желтый"); }
 
 Q_SIGNALS:
     // The installer zoomed on the plot itself (wheel or keys).
     void MagnificationZoomed(double AValue);
 
 protected:
+    void changeEvent(QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;

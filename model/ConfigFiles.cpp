@@ -375,9 +375,13 @@ TModelResult OpenProjectFile(TConfiguration& AConfiguration, const QString& APat
     return Result;
 }
 
+QByteArray TableFileBytes(const TTable& ADraft, QString* AError) {
+    return Compress(TableFileContents(ADraft), AError);
+}
+
 TModelResult SaveTableFile(const TTable& ADraft, const QString& APath) {
     QString Error;
-    const QByteArray Packed = Compress(TableFileContents(ADraft), &Error);
+    const QByteArray Packed = TableFileBytes(ADraft, &Error);
     if (Packed.isEmpty()) {
         TModelResult Result;
         Result.Errors

@@ -33,6 +33,9 @@ QByteArray ProjectFileBytes(const TConfiguration& AConfiguration);
 QByteArray LastStateFileBytes(const TConfiguration& AConfiguration);
 // The draft's 384 records, rows 11 down to 0: the uncompressed content of a table file.
 QByteArray TableFileContents(const TTable& ADraft);
+// A table file's bytes as SaveTableFile writes them (compressed); empty with AError set when
+// they cannot be made.
+QByteArray TableFileBytes(const TTable& ADraft, QString* AError);
 
 TModelResult SaveProjectFile(const TConfiguration& AConfiguration, const QString& APath);
 // Empties the draft (a project does not hold it) once the file could be opened and its

@@ -22,7 +22,9 @@ TConfiguration::TConfiguration(QObject* AParent) : QObject(AParent) {
     ApplyStartupValues();
     for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
         Curve(Kind).Init();
+    // The change marks start from the built-in values; no device has been heard from yet.
     MarkDeviceBaseline();
+    FDeviceBaselineKnown = false;
 }
 
 TLimitCurve& TConfiguration::Curve(TCurveKind AKind) {
@@ -148,6 +150,7 @@ void TConfiguration::MarkDeviceBaseline(const TDeviceState& AState) {
     FBaselineTables = AState.Tables;
     FBaselineCurves = AState.Curves;
     FBaselineSettings = AState.Settings;
+    FDeviceBaselineKnown = true;
     Q_EMIT BaselineChanged();
 }
 
@@ -197,9 +200,11 @@ void TConfiguration::RecordAsOneStep(const QString& AText, const std::function<v
 }
 
 void TConfiguration::DiscardChanges(const QString& AText) {
+    if (!FDeviceBaselineKnown)
+        return;
+    // The draft never goes to the device, so the device has nothing to give back for it.
     RecordAsOneStep(AText, [this] {
-        for (TTableId Id : {tidDraft, tidLoadable})
-            Table(Id).SetTableValues(FBaselineTables[Id]);
+        FLoadable.SetTableValues(FBaselineTables[tidLoadable]);
         for (TCurveKind Kind : {ck1D, ck2DYelow, ck2DRound})
             Curve(Kind).SetMas(FBaselineCurves[Kind]);
         if (Settings() != FBaselineSettings)

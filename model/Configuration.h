@@ -122,7 +122,11 @@ public:
     // one undoable step. Settings edits of their own are not steps, so the step's undo and
     // redo change the settings only while they still are as the step left them.
     void RecordAsOneStep(const QString& AText, const std::function<void()>& AChange);
-    // Every table, curve and setting back to the baseline, as one undoable step.
+    // The baseline holds what a device held: some read or write of this run succeeded.
+    bool DeviceBaselineKnown() const { return FDeviceBaselineKnown; }
+    // What the device holds (the settings, the loadable table, the curves) back to the
+    // baseline, as one undoable step; the draft stays. Nothing happens while no device
+    // baseline is known.
     void DiscardChanges(const QString& AText);
 
 Q_SIGNALS:
@@ -165,6 +169,7 @@ private:
     std::array<TTableValues, 2> FBaselineTables{};
     std::array<TCurvePoints, kCurveCount> FBaselineCurves{};
     TSettings FBaselineSettings{};
+    bool FDeviceBaselineKnown = false;
     bool FShowChangeMarks = true;
     bool FApplyingHistory = false;
 };

@@ -97,3 +97,8 @@ void TSelectedCells::Notify() {
     if (FOnSelect)
         FOnSelect(!FCels.isEmpty());
 }
+
+int RpmLabelX(const TGridGeometry& AGeometry, int ALeft, int AAxisWidth, int ALabelWidth) {
+    const int Wanted = kTableCols * AGeometry.ColPitch() + ALeft - 10;
+    return std::max(0, std::min(Wanted, AAxisWidth - ALabelWidth - 1));
+}

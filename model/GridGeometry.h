@@ -78,6 +78,9 @@ TGridGeometry GridGeometry(QSize AGridSize);
 int YellowTickY(const TGridGeometry& AGeometry, int ARow);
 // Tick of the engine-speed axis at column ACol.
 int RpmTickX(const TGridGeometry& AGeometry, int ALeft, int ACol);
+// Left edge of the "RPM" label: 10 pixels before the end of the columns, moved left as far as
+// a label ALabelWidth wide needs to end inside an axis AAxisWidth wide (never cut to "RP").
+int RpmLabelX(const TGridGeometry& AGeometry, int ALeft, int AAxisWidth, int ALabelWidth);
 
 // The selected cells of a grid, in the order they were selected, each cell at most once.
 // X is the column, Y the row.

@@ -54,7 +54,7 @@ QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples) {
 }
 
 TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
-                               std::vector<TStatSample>* ASamples) {
+                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord) {
     TModelResult result;
     if (AData.size() % kStatRecordSize != 0) {
         result.Errors << BadFile(
@@ -73,15 +73,15 @@ TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
         at += kDoublesPerRecord * 8;
         if (!IsValidDayNumber(sample.Time)) {
             result.Errors << BadFile(
-                AName,
-                LocalText("запись %1: недопустимое время", "record %1 has an impossible time").arg(i + 1));
+                AName, LocalText("запись %1: недопустимое время", "record %1 has an impossible time")
+                           .arg(AFirstRecord + i + 1));
             return result;
         }
         for (double value : sample.Values) {
             if (!std::isfinite(value) || std::fabs(value) > kStatValueLimit) {
                 result.Errors << BadFile(
                     AName, LocalText("запись %1: недопустимое значение", "record %1 has an impossible value")
-                               .arg(i + 1));
+                               .arg(AFirstRecord + i + 1));
                 return result;
             }
         }

@@ -12,8 +12,8 @@
 #include <vector>
 
 constexpr int kStatRecordSize = 64;
-// The largest file that is opened: about 55 hours at five samples a second.
-constexpr qint64 kStatFileMaxBytes = qint64(kStatRecordSize) * 1000000;
+// The largest file that is opened: the largest recording the recorder makes.
+constexpr qint64 kStatFileMaxBytes = qint64(kStatRecordSize) * qint64(kStatMaxSamples);
 // Plotted values of sound files stay far below this (volts x 20 below 12800, rpm / 70 below
 // 8600); larger ones can only come from a damaged file.
 constexpr double kStatValueLimit = 1e6;
@@ -23,8 +23,10 @@ QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples);
 // Checks every record before anything is returned: the length must be a whole number of
 // records, every time a day number of the years 1..9999 and every value finite and below
 // kStatValueLimit. On failure ASamples is left alone and the error names the file AName.
+// AFirstRecord: the place of AData's first record in its file (a file read piece by piece),
+// for the record numbers of the messages.
 TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
-                               std::vector<TStatSample>* ASamples);
+                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord = 0);
 
 // The folder "Stat" of the tool's data folder, created when missing; empty when it cannot be.
 QString EnsureStatFolder();

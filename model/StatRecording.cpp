@@ -114,7 +114,9 @@ TStatTexts AverageTexts(const TAvarageParams& ASums) {
 }
 
 TStatTexts ResetTexts() {
-    return {"0.00", "0.00", "0.00", "0", "0000", "0", "0"};
+    // The separator the averages will use: the texts never switch between "0.00" and "2,62".
+    const QString Zero = Volts(0);
+    return {Zero, Zero, Zero, "0", "0000", "0", "0"};
 }
 
 // ---- range summary

@@ -6,6 +6,7 @@
 #include "CurrentParams.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -37,6 +38,11 @@ struct TAvarageParams {
 // Plotted value of a wire state: 50 not connected, 0 minus, 100 plus; -1 for other states.
 double WireStatePlot(uint8_t AState);
 
+// The most samples a recording holds, and so the most records a file holds: the recorder stops
+// here, and the reader opens every file it can write. 128 MB of records, about 111 hours at
+// five samples a second.
+constexpr size_t kStatMaxSamples = 2000000;
+
 class TStatRecording {
 public:
     static constexpr double kNoWireValue = 50;
@@ -53,6 +59,10 @@ public:
     const std::vector<TStatSample>& Samples() const { return FSamples; }
     size_t Count() const { return FSamples.size(); }
     bool Empty() const { return FSamples.empty(); }
+    // No room for another sample: the recorder stops.
+    bool Full() const { return FSamples.size() >= FMaxSamples; }
+    // A smaller limit than a file's (tests reach it without filling 128 MB).
+    void SetMaxSamples(size_t AMax) { FMaxSamples = std::min(AMax, kStatMaxSamples); }
     const TAvarageParams& Sums() const { return FSums; }
     // Earliest and latest time; kept as samples arrive, so a clock that steps back is
     // handled and nothing is scanned per sample. Meaningless when empty.
@@ -68,6 +78,7 @@ private:
     void Extend(double ATime);
 
     std::vector<TStatSample> FSamples;
+    size_t FMaxSamples = kStatMaxSamples;
     TAvarageParams FSums;
     double FMinTime = std::numeric_limits<double>::infinity();
     double FMaxTime = -std::numeric_limits<double>::infinity();

@@ -2,9 +2,11 @@
 
 #include "ModelResult.h"
 
+#include <QRect>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -19,10 +21,17 @@ int32_t ClampedValue(double AValue) {
     return int32_t(std::clamp(std::nearbyint(AValue), double(kCellMin), double(kCellMax)));
 }
 
-void Store(TTableValues& AValues, QPoint ACell, int32_t AValue) {
-    TValueRecord& Record = AValues[size_t(CellIndex(ACell.x(), ACell.y()))];
-    Record.DTConf = AValue;
+// An installer's value into a cell: rounded half to even, held at 0..200 (counted), the cell
+// set. Returns whether the cell changed.
+bool Store(TCellsEdit& AEdit, QPoint ACell, double AValue) {
+    const int32_t Value = ClampedValue(AValue);
+    if (Value != std::nearbyint(AValue))
+        ++AEdit.Clamped;
+    TValueRecord& Record = AEdit.Values[size_t(CellIndex(ACell.x(), ACell.y()))];
+    const bool Changed = Record.DTConf != Value || !Record.IsSet;
+    Record.DTConf = Value;
     Record.IsSet = true;
+    return Changed;
 }
 
 QStringList SplitLines(QString AText) {
@@ -35,8 +44,8 @@ QStringList SplitLines(QString AText) {
 
 } // namespace
 
-TTableValues InterpolateCells(const TTableValues& AValues, const QList<QPoint>& ACells,
-                              TInterpolation ADirection) {
+TCellsEdit InterpolateCells(const TTableValues& AValues, const QList<QPoint>& ACells,
+                            TInterpolation ADirection) {
     const bool AlongRows = ADirection == TInterpolation::AlongRows;
     // Line (row or column) -> positions along it.
     std::map<int, std::vector<int>> Lines;
@@ -46,28 +55,35 @@ TTableValues InterpolateCells(const TTableValues& AValues, const QList<QPoint>& 
     auto CellOf = [AlongRows](int ALine, int APos) {
         return AlongRows ? QPoint(APos, ALine) : QPoint(ALine, APos);
     };
-    TTableValues Result = AValues;
+    TCellsEdit Edit;
+    Edit.Values = AValues;
     for (const auto& [Line, Positions] : Lines) {
         if (Positions.size() < 2)
             continue;
+        // The selection lists cells in the order they were picked: the ends are the outer ones.
         const auto [First, Last] = std::minmax_element(Positions.begin(), Positions.end());
-        const QPoint A = CellOf(Line, *First);
-        const QPoint B = CellOf(Line, *Last);
-        const double VA = AValues[size_t(CellIndex(A.x(), A.y()))].DTConf;
-        const double VB = AValues[size_t(CellIndex(B.x(), B.y()))].DTConf;
+        const TValueRecord& A =
+            AValues[size_t(CellIndex(CellOf(Line, *First).x(), CellOf(Line, *First).y()))];
+        const TValueRecord& B = AValues[size_t(CellIndex(CellOf(Line, *Last).x(), CellOf(Line, *Last).y()))];
+        if (!A.IsSet || !B.IsSet) {
+            ++Edit.Skipped;
+            continue;
+        }
         const double Span = *Last - *First;
-        for (int Pos : Positions)
-            Store(Result, CellOf(Line, Pos), ClampedValue(VA + (VB - VA) * (Pos - *First) / Span));
+        bool LineChanged = false;
+        for (int Pos : Positions) {
+            const double Value = A.DTConf + (double(B.DTConf) - A.DTConf) * (Pos - *First) / Span;
+            const QPoint Cell = CellOf(Line, Pos);
+            LineChanged |= Store(Edit, Cell, Value);
+        }
+        Edit.Changed += LineChanged ? 1 : 0;
     }
-    return Result;
+    return Edit;
 }
 
-TTableValues SmoothCells(const TTableValues& AValues, const QList<QPoint>& ACells) {
-    std::array<bool, kTableCells> Selected{};
-    for (const QPoint& Cell : ACells)
-        if (InTable(Cell))
-            Selected[size_t(CellIndex(Cell.x(), Cell.y()))] = true;
-    TTableValues Result = AValues;
+TCellsEdit SmoothCells(const TTableValues& AValues, const QList<QPoint>& ACells) {
+    TCellsEdit Edit;
+    Edit.Values = AValues;
     for (const QPoint& Cell : ACells) {
         if (!InTable(Cell))
             continue;
@@ -77,16 +93,19 @@ TTableValues SmoothCells(const TTableValues& AValues, const QList<QPoint>& ACell
             for (int Row = Cell.y() - 1; Row <= Cell.y() + 1; ++Row) {
                 if (!InTable(QPoint(Col, Row)))
                     continue;
-                const size_t Index = size_t(CellIndex(Col, Row));
-                if (!AValues[Index].IsSet && !Selected[Index])
+                const TValueRecord& Record = AValues[size_t(CellIndex(Col, Row))];
+                if (!Record.IsSet)
                     continue;
-                Sum += AValues[Index].DTConf;
+                Sum += Record.DTConf;
                 ++Count;
             }
-        // The cell itself always counts, so Count is at least 1.
-        Store(Result, Cell, ClampedValue(Sum / Count));
+        if (Count == 0) {
+            ++Edit.Skipped;
+            continue;
+        }
+        Edit.Changed += Store(Edit, Cell, Sum / Count) ? 1 : 0;
     }
-    return Result;
+    return Edit;
 }
 
 // ---- clipboard ----
@@ -126,15 +145,9 @@ int TTsvBlock::Width() const {
 }
 
 std::optional<int> TTsvBlock::SingleValue() const {
-    std::optional<int> Found;
-    for (const auto& Row : Rows)
-        for (const auto& Field : Row)
-            if (Field) {
-                if (Found)
-                    return std::nullopt;
-                Found = Field;
-            }
-    return Found;
+    if (Rows.size() != 1 || Rows.front().size() != 1)
+        return std::nullopt;
+    return Rows.front().front();
 }
 
 TTsvBlock ParseTsv(const QString& AText) {
@@ -173,35 +186,75 @@ TTsvBlock ParseTsv(const QString& AText) {
     return Block;
 }
 
-TTableValues PasteBlock(const TTableValues& AValues, const TTsvBlock& ABlock, QPoint ATopLeft, int* ACount) {
-    TTableValues Result = AValues;
-    int Count = 0;
+TCellsEdit PasteBlock(const TTableValues& AValues, const TTsvBlock& ABlock, QPoint ATopLeft) {
+    TCellsEdit Edit;
+    Edit.Values = AValues;
     for (int R = 0; R < ABlock.Height(); ++R) {
         const auto& Row = ABlock.Rows[size_t(R)];
         for (int C = 0; C < int(Row.size()); ++C) {
             const QPoint Cell = ATopLeft + QPoint(C, R);
             if (!Row[size_t(C)] || !InTable(Cell))
                 continue;
-            Store(Result, Cell, ClampedValue(*Row[size_t(C)]));
-            ++Count;
+            Store(Edit, Cell, *Row[size_t(C)]);
+            ++Edit.Changed;
         }
     }
-    if (ACount)
-        *ACount = Count;
-    return Result;
+    return Edit;
 }
 
-TTableValues FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, int AValue) {
-    TTableValues Result = AValues;
+TCellsEdit FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, int AValue) {
+    TCellsEdit Edit;
+    Edit.Values = AValues;
     for (const QPoint& Cell : ACells)
-        if (InTable(Cell))
-            Store(Result, Cell, ClampedValue(AValue));
-    return Result;
+        if (InTable(Cell)) {
+            Store(Edit, Cell, AValue);
+            ++Edit.Changed;
+        }
+    return Edit;
+}
+
+namespace {
+// The selection's top-left corner when it is exactly one filled rectangle of ASize.
+std::optional<QPoint> RectangleCorner(const QList<QPoint>& ASelected, QSize ASize) {
+    QRect Bounds;
+    int Count = 0;
+    std::array<bool, kTableCells> Seen{};
+    for (const QPoint& Cell : ASelected) {
+        if (!InTable(Cell) || Seen[size_t(CellIndex(Cell.x(), Cell.y()))])
+            continue;
+        Seen[size_t(CellIndex(Cell.x(), Cell.y()))] = true;
+        Bounds |= QRect(Cell, QSize(1, 1));
+        ++Count;
+    }
+    if (Bounds.size() != ASize || Count != ASize.width() * ASize.height())
+        return std::nullopt;
+    return Bounds.topLeft();
+}
+} // namespace
+
+TCellsEdit PasteOntoSelection(const TTableValues& AValues, const TTsvBlock& ABlock,
+                              const QList<QPoint>& ASelected, QPoint ACurrent) {
+    if (ASelected.isEmpty())
+        return PasteBlock(AValues, ABlock, ACurrent);
+    if (const std::optional<int> Single = ABlock.SingleValue())
+        return FillCells(AValues, ASelected, *Single);
+    const QSize Size(ABlock.Width(), ABlock.Height());
+    if (const std::optional<QPoint> Corner = RectangleCorner(ASelected, Size))
+        return PasteBlock(AValues, ABlock, *Corner);
+    TCellsEdit Refused;
+    Refused.Values = AValues;
+    Refused.Error =
+        LocalText("в буфере блок %1 × %2: выделите прямоугольник %1 × %2 ячеек или снимите выделение",
+                  "the clipboard holds a %1 × %2 block: select a rectangle of %1 × %2 cells or "
+                  "clear the selection")
+            .arg(Size.width())
+            .arg(Size.height());
+    return Refused;
 }
 
 // ---- CSV ----
 
-QString TableToCsv(const TTableValues& AValues) {
+QString TableToCsv(const TTableValues& AValues, QChar ASeparator) {
     QString Text;
     for (int Row = 0; Row < kTableRows; ++Row) {
         QStringList Fields;
@@ -209,7 +262,7 @@ QString TableToCsv(const TTableValues& AValues) {
             const TValueRecord& Record = AValues[size_t(CellIndex(Col, Row))];
             Fields << (Record.IsSet ? QString::number(Record.DTConf) : QString());
         }
-        Text += Fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+        Text += Fields.join(ASeparator) + QLatin1Char('\n');
     }
     return Text;
 }
@@ -223,13 +276,30 @@ TCsvTable CsvError(int ALine, int AColumn, const QString& AWhat) {
         LocalText("строка %1, столбец %2: %3", "line %1, column %2: %3").arg(ALine).arg(AColumn).arg(AWhat);
     return Result;
 }
+
+// A spreadsheet in a locale with the decimal comma separates fields by ';'; a tab comes from
+// "text, tab-separated". The one the first line uses most is the file's.
+QChar CsvSeparator(const QString& AFirstLine) {
+    QChar Best = QLatin1Char(',');
+    qsizetype BestCount = AFirstLine.count(Best);
+    for (const QChar Candidate : {QLatin1Char(';'), QLatin1Char('\t')}) {
+        const qsizetype Count = AFirstLine.count(Candidate);
+        if (Count > BestCount) {
+            Best = Candidate;
+            BestCount = Count;
+        }
+    }
+    return Best;
+}
 } // namespace
 
 TCsvTable TableFromCsv(const QString& AText) {
     QString Text = AText;
     if (Text.startsWith(QChar(0xFEFF)))
         Text.remove(0, 1);
-    const QStringList Lines = Text.isEmpty() ? QStringList() : SplitLines(Text);
+    QStringList Lines = Text.isEmpty() ? QStringList() : SplitLines(Text);
+    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+        Lines.removeLast();
     if (Lines.size() != kTableRows) {
         const int Line = std::min<int>(int(Lines.size()), kTableRows) + 1;
         return CsvError(Line, 1,
@@ -237,10 +307,12 @@ TCsvTable TableFromCsv(const QString& AText) {
                             .arg(Lines.size())
                             .arg(kTableRows));
     }
+    const QChar Separator = CsvSeparator(Lines.first());
     static const QRegularExpression Whole(QStringLiteral("^[+-]?[0-9]+$"));
     TCsvTable Result;
+    Result.Values.fill({kCellDefault, 0, false});
     for (int Row = 0; Row < kTableRows; ++Row) {
-        const QStringList Fields = Lines[Row].split(QLatin1Char(','));
+        const QStringList Fields = Lines[Row].split(Separator);
         if (Fields.size() != kTableCols)
             return CsvError(Row + 1, std::min<int>(int(Fields.size()), kTableCols) + 1,
                             LocalText("в строке %1 полей, нужно %2", "the line has %1 fields, %2 expected")
@@ -255,13 +327,28 @@ TCsvTable TableFromCsv(const QString& AText) {
             if (!Whole.match(Field).hasMatch() || !Ok)
                 return CsvError(Row + 1, Col + 1,
                                 LocalText("«%1» не целое число", "\"%1\" is not a whole number").arg(Field));
-            if (Value < kCellMin || Value > kCellMax)
+            if (Value < kCellMin || Value > kCellStoredMax)
                 return CsvError(Row + 1, Col + 1,
-                                LocalText("%1 вне 0..200", "%1 is outside 0..200").arg(Field));
+                                LocalText("%1 вне 0..255", "%1 is outside 0..255").arg(Field));
             TValueRecord& Record = Result.Values[size_t(CellIndex(Col, Row))];
             Record.DTConf = int32_t(Value);
             Record.IsSet = true;
+            if (Value > kCellMax)
+                ++Result.AboveCellMax;
         }
     }
     return Result;
+}
+
+TCsvTable TableFromCsvBytes(const QByteArray& ABytes) {
+    const bool Utf16Mark = ABytes.startsWith("\xFF\xFE") || ABytes.startsWith("\xFE\xFF");
+    if (Utf16Mark || ABytes.contains('\0')) {
+        TCsvTable Result;
+        Result.Error = Utf16Mark ? LocalText("файл в кодировке UTF-16, а не текст UTF-8",
+                                             "the file is UTF-16, not UTF-8 text")
+                                 : LocalText("файл не текстовый (в нём нулевые байты)",
+                                             "the file is not text (it holds NUL bytes)");
+        return Result;
+    }
+    return TableFromCsv(QString::fromUtf8(ABytes));
 }

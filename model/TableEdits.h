@@ -18,16 +18,28 @@ enum class TInterpolation {
     AlongColumns // within each column, between its top and bottom selected cell
 };
 
-// Every selected cell between the two outer selected cells of its row (or column) gets the
-// straight-line value between them, rounded half to even; the cells of a line with fewer
-// than two selected cells stay. Every cell of a line that was interpolated becomes set.
-TTableValues InterpolateCells(const TTableValues& AValues, const QList<QPoint>& ACells,
-                              TInterpolation ADirection);
+// What an edit of several cells did: the new values and what the status line reports.
+struct TCellsEdit {
+    TTableValues Values{};
+    int Changed = 0; // cells written (paste, fill, smoothing) or lines changed (interpolation)
+    int Clamped = 0; // values held at 0..200
+    int Skipped = 0; // lines (interpolation) or cells (smoothing) left alone: no set value to go by
+    QString Error;   // a refused edit: Values are the ones it was given
 
-// Each selected cell becomes the mean of the 3 x 3 block around it, counting the cells that
-// are set or selected (values from before the smoothing), rounded half to even; it becomes
-// set.
-TTableValues SmoothCells(const TTableValues& AValues, const QList<QPoint>& ACells);
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+// Every selected cell between the two outer selected cells of its row (or column) gets the
+// straight-line value between them, rounded half to even, and becomes set. The outer cells
+// are the line's ends only when both are set: a hidden value never feeds a line, and a line
+// with an unset end (or fewer than two selected cells) stays as it was.
+TCellsEdit InterpolateCells(const TTableValues& AValues, const QList<QPoint>& ACells,
+                            TInterpolation ADirection);
+
+// Each selected cell becomes the mean of the set cells of the 3 x 3 block around it (values
+// from before the smoothing), rounded half to even, and becomes set; a cell with no set cell
+// around it stays as it was.
+TCellsEdit SmoothCells(const TTableValues& AValues, const QList<QPoint>& ACells);
 
 // ---- clipboard ----
 
@@ -44,7 +56,8 @@ struct TTsvBlock {
     bool Ok() const { return Error.isEmpty(); }
     int Width() const;
     int Height() const { return int(Rows.size()); }
-    // The block holds exactly one number.
+    // The number of a block of one field; a block with empty fields is a block, whatever
+    // number of values it holds.
     std::optional<int> SingleValue() const;
 };
 
@@ -54,28 +67,37 @@ struct TTsvBlock {
 TTsvBlock ParseTsv(const QString& AText);
 
 // The block with its top-left field on ATopLeft; what falls outside the table is dropped.
-// Values are clamped to 0..200 and their cells set. ACount gets the cells written.
-TTableValues PasteBlock(const TTableValues& AValues, const TTsvBlock& ABlock, QPoint ATopLeft,
-                        int* ACount = nullptr);
+// Values are clamped to 0..200 and their cells set.
+TCellsEdit PasteBlock(const TTableValues& AValues, const TTsvBlock& ABlock, QPoint ATopLeft);
 // One value into each of the cells, clamped, cells set.
-TTableValues FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, int AValue);
+TCellsEdit FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, int AValue);
+// Ctrl+V: a block of one number fills every selected cell; any other block goes onto the
+// current cell when nothing is selected, or onto a selection that is exactly one rectangle of
+// the block's size. Onto any other selection it is refused: it would write cells the
+// installer did not select.
+TCellsEdit PasteOntoSelection(const TTableValues& AValues, const TTsvBlock& ABlock,
+                              const QList<QPoint>& ASelected, QPoint ACurrent);
 
 // ---- CSV of the command-line program ----
 
-// 12 lines, row 0 first, each of 32 comma-separated DTConf values; an unset cell is an empty
-// field. Lines end with a newline.
-QString TableToCsv(const TTableValues& AValues);
+// 12 lines, row 0 first, each of 32 DTConf values separated by ASeparator (',', ';' or a
+// tab); an unset cell is an empty field. Lines end with a newline.
+QString TableToCsv(const TTableValues& AValues, QChar ASeparator = QLatin1Char(','));
 
 struct TCsvTable {
-    TTableValues Values{}; // unset cells all zero
+    TTableValues Values{}; // unset cells as "Очистить черновик" leaves them
     QString Error;         // empty on success; else names the line and the column
-    int Line = 0;          // 1-based position of the fault
+    int Line = 0;          // 1-based position of the fault (0: the file as a whole)
     int Column = 0;
+    int AboveCellMax = 0; // set cells above 200: a device keeps them, an installer cannot type them
 
     bool Ok() const { return Error.isEmpty(); }
 };
 
-// Reads TableToCsv's layout: exactly 12 lines (one trailing line break and a leading byte
-// order mark are allowed, CR LF too) of exactly 32 fields, each empty (unset cell) or a
-// whole number 0..200 (set cell; blanks around it ignored).
+// Reads TableToCsv's layout: exactly 12 lines (empty lines at the end, a leading byte order
+// mark and CR LF are allowed) of exactly 32 fields, separated by ',', ';' or a tab as the
+// first line shows. Each field is empty (unset cell: value 100, not set, count 0) or a whole
+// number 0..255 (set cell; blanks around it ignored).
 TCsvTable TableFromCsv(const QString& AText);
+// The same from a file's bytes (UTF-8); UTF-16 or binary data is refused as not text.
+TCsvTable TableFromCsvBytes(const QByteArray& ABytes);

@@ -56,7 +56,7 @@ const TValueRecord& TTable::Cell(int ACol, int ARow) const {
 void TTable::NewTable(bool AIsSetDef) {
     FTableValues.fill({});
     for (TValueRecord& Record : FTableValues) {
-        Record.DTConf = 100;
+        Record.DTConf = kCellDefault;
         Record.IsSet = AIsSetDef;
     }
     Announce({});

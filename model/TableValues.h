@@ -27,6 +27,10 @@ constexpr int kTableCells = kTableCols * kTableRows;
 // Limits of a value edited by the installer.
 constexpr int kCellMin = 0;
 constexpr int kCellMax = 200;
+// What "Очистить черновик" leaves in a cell, and so what any cell nobody typed holds.
+constexpr int kCellDefault = 100;
+// A stored cell may hold any byte: the device keeps what it was sent.
+constexpr int kCellStoredMax = 255;
 
 using TTableValues = std::array<TValueRecord, kTableCells>;
 

@@ -377,6 +377,15 @@ void TfrStat::AddStatisticsSample(const QByteArray& ARecord) {
     if (FIsStatStatus == stStop)
         return;
     FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
+    if (FRecording.Full()) {
+        SetStatStatus(stStop);
+        Q_EMIT StatusMessage(
+            LocalText("Запись статистики остановлена: достигнут наибольший размер записи (%1 "
+                      "отсчётов); запись сохранена в окне, её можно сохранить в файл",
+                      "Statistics recording stopped: it reached the largest size a recording may "
+                      "have (%1 samples); it is kept and can be saved to a file")
+                .arg(FRecording.Count()));
+    }
     if (FIsStatStatus == stPlay) {
         ShowTexts(AverageTexts(FRecording.Sums()));
         SetWindow(FollowWindow(FRecording.MaxTime()));
@@ -527,6 +536,8 @@ void TfrStat::ChartMouseRelease(QMouseEvent*) {
 }
 
 void TfrStat::ClearBegin() {
+    // The extremes belong to the range between two markers, which is gone.
+    HideExtremes();
     edBegin->clear();
     sbClearBegin->setEnabled(false);
     if (FMarkerHasPoints[0] && FMarkerHasPoints[1])
@@ -537,6 +548,8 @@ void TfrStat::ClearBegin() {
 }
 
 void TfrStat::ClearEnd() {
+    // The extremes belong to the range between two markers, which is gone.
+    HideExtremes();
     edEnd->clear();
     sbClearEnd->setEnabled(false);
     if (FMarkerHasPoints[0] && FMarkerHasPoints[1])
@@ -570,6 +583,9 @@ void TfrStat::ShowRangeSummary() {
             FExtremes[s]->setText(*texts[s]);
             FExtremes[s]->show();
         }
+    } else {
+        // No sample between the markers: no extremes, never those of an earlier range.
+        HideExtremes();
     }
     RequestReplot();
 }

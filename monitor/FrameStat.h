@@ -40,10 +40,12 @@ public:
     TStatStatus StatStatus() const { return FIsStatStatus; }
     void SetStatStatus(TStatStatus AStatus);
 
-    // One current-parameters record after a successful poll; ignored while stopped.
+    // One current-parameters record after a successful poll; ignored while stopped. A recording
+    // that reaches the largest size a file may have stops, keeping all it holds, and says so.
     void AddStatisticsSample(const QByteArray& ARecord);
 
     const TStatRecording& Recording() const { return FRecording; }
+    void SetMaxSamples(size_t AMax) { FRecording.SetMaxSamples(AMax); }
     TTimeWindow Window() const;
 
     // Files: name proposed for a save, writing, and opening (only while stopped; a file
@@ -82,6 +84,9 @@ public:
     QLineEdit* edEnd = nullptr;
     QToolButton* sbClearBegin = nullptr;
     QToolButton* sbClearEnd = nullptr;
+
+Q_SIGNALS:
+    void StatusMessage(const QString& AText);
 
 protected:
     void showEvent(QShowEvent* AEvent) override;

@@ -1,5 +1,7 @@
 #include "LiveParamsPanel.h"
 
+#include <QLocale>
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -51,10 +53,12 @@ TLiveParamsPanel::TLiveParamsPanel(QWidget* AParent) : QWidget(AParent) {
     auto* main = new QGroupBox(tr("Основные"), this);
     main->setObjectName("gbMain");
     main->setLayout(CompactForm());
-    edOut = AddValueRow(main, tr("Выход, В:"), "edOut", Qt::black, "0.00");
-    edIn = AddValueRow(main, tr("Вход, В:"), "edIn", Qt::red, "0.00");
-    edOutAdv = AddValueRow(main, tr("Доп.Вых, В:"), "edOutAdv", Qt::black, "0.00");
-    edYellow = AddValueRow(main, tr("Желтый, В:"), "edYellow", Qt::black, "0.00");
+    // Before the first poll: zero in the form the polls will show, the locale's separator.
+    const QString zeroVolts = QLocale().toString(0.0, 'f', 2);
+    edOut = AddValueRow(main, tr("Выход, В:"), "edOut", Qt::black, zeroVolts);
+    edIn = AddValueRow(main, tr("Вход, В:"), "edIn", Qt::red, zeroVolts);
+    edOutAdv = AddValueRow(main, tr("Доп.Вых, В:"), "edOutAdv", Qt::black, zeroVolts);
+    edYellow = AddValueRow(main, tr("Желтый, В:"), "edYellow", Qt::black, zeroVolts);
     edYellowPrc = AddValueRow(main, tr("Желтый, %:"), "edYellowPrc", Qt::black, "00");
     edRoundPeriod = AddValueRow(main, tr("Обороты:"), "edRoundPeriod", QColor(0, 0, 0xFF), "0000");
     layout->addWidget(main);

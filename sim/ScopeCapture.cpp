@@ -44,12 +44,14 @@ uint8_t Sample(const TScopeSetup& ASetup, int AIndex) {
 
 int ScopeSamplePeriodUs(int ACode) {
     switch (ACode) {
+    // The window's labels "0,25мС", "1мС" and "5мС" of these codes: the time between samples, so
+    // the 0.25 ms base covers the shortest stretch (192 ms, a whole cam cycle from 600 rpm).
     case 0x10:
-        return 250; // long enough to show a whole cam cycle at idle
+        return 250;
     case 0x11:
-        return 50;
+        return 1000;
     case 0x13:
-        return 10;
+        return 5000;
     default:
         return 0;
     }

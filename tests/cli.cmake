@@ -9,5 +9,7 @@ target_compile_definitions(test_cli_flash PRIVATE TARVEL_SIM_PROGRAM="$<TARGET_F
     TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
 add_dependencies(test_cli_flash tarvel-sim tarvel-cli)
 tarvel_add_test(test_cli_table LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_table.cpp LIBS tarvel_cli ZLIB::ZLIB)
+target_compile_definitions(test_cli_table PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
+add_dependencies(test_cli_table tarvel-cli)
 tarvel_add_test(test_cli_stats LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
 tarvel_add_test(test_cli_diff SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_diff.cpp LIBS tarvel_cli tarvel_sim)

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void usage();
     void twoRecordsAsCsv();
     void valuesThatRoundToZeroHaveNoSign();
+    void halfRpmGoesToEvenAndTheLastMillisecondStays();
     void hostileFileWritesNothing_data();
     void hostileFileWritesNothing();
 };
@@ -112,6 +113,22 @@ void TestCliStats::valuesThatRoundToZeroHaveNoSign() {
                             "2024-03-15T12:00:01.000,0.00,0.00,0.00,0.0,0,0,0\n"));
 }
 
+// The manual's rounding of rpm is half to even: 62.5 -> 62, 63.5 -> 64 (half up gives 63, 64).
+void TestCliStats::halfRpmGoesToEvenAndTheLastMillisecondStays() {
+    TStatSample sample;
+    sample.Time = 2958465.9999; // 9999-12-31 23:59:51.360, the last day that is written
+    sample.Values = {0, 0, 0, 0, 62.5 / 70, 0, 0};
+    TStatSample next = sample;
+    next.Time = 45366.5;
+    next.Values[ssRPM] = 63.5 / 70;
+    QTemporaryDir dir;
+    const TRun run = Run({"stats", Write(dir, "half.sts", EncodeStatRecords({sample, next})), "-o", "-"});
+    QCOMPARE(run.Exit, int(exOk));
+    QCOMPARE(run.Out, QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n"
+                                     "9999-12-31T23:59:51.360,0.00,0.00,0.00,0.0,62,0,0\n"
+                                     "2024-03-15T12:00:00.000,0.00,0.00,0.00,0.0,64,0,0\n"));
+}
+
 void TestCliStats::hostileFileWritesNothing_data() {
     QTest::addColumn<QByteArray>("data");
     QByteArray nanTime = kTwoRecords;
@@ -121,6 +138,11 @@ void TestCliStats::hostileFileWritesNothing_data() {
     QTest::newRow("length 65") << kTwoRecords.left(65);
     QTest::newRow("NaN time") << nanTime;
     QTest::newRow("huge time") << hugeTime;
+    // Below the first day after 9999-12-31 by half a microsecond: its milliseconds round up to
+    // 10000-01-01T00:00:00.000, which no day number of the years 1..9999 writes.
+    QByteArray roundsToYear10000 = kTwoRecords;
+    roundsToYear10000.replace(64, 8, QByteArray::fromHex("ffffffff40924641"));
+    QTest::newRow("time that rounds into the year 10000") << roundsToYear10000;
 }
 
 void TestCliStats::hostileFileWritesNothing() {

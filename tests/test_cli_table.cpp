@@ -5,6 +5,8 @@
 #include "Dictionary.h"
 #include "TableCommands.h"
 
+#include <QBuffer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,7 @@ struct TRun {
     int Exit = 0;
     QString Out;
     QString Err;
+    QByteArray Binary; // what "-o -" wrote
 };
 
 // The command line as typed, through the program's own parser.
@@ -29,7 +32,9 @@ TRun Cli(const QStringList& AArgs) {
     SetCurrentLang(Parsed.Options.Lang);
     QTextStream Out(&Run.Out);
     QTextStream Err(&Run.Err);
-    Run.Exit = RunTableCommand(Parsed.Options.TableArgs, Out, Err);
+    QBuffer Binary(&Run.Binary);
+    Binary.open(QIODevice::WriteOnly);
+    Run.Exit = RunTableCommand(Parsed.Options.TableArgs, &Binary, Out, Err);
     return Run;
 }
 
@@ -75,6 +80,8 @@ private Q_SLOTS:
     void exportAProject();
     void importWritesTheTableFileLayout();
     void exportThenImportKeepsEverySetCell();
+    void spreadsheetFormsBothWays();
+    void importToStandardOutput();
     void badInputsWriteNothing_data();
     void badInputsWriteNothing();
 
@@ -139,7 +146,8 @@ void TestCliTable::importWritesTheTableFileLayout() {
     // The table file holds rows 11 down to 0, 32 records each: the first record is column 0 of
     // row 11, the last column 31 of row 0. Each: DTConf, DTConfCount, IsSet, 3 reserved bytes.
     QCOMPARE(Records.left(12).toHex(), QByteArray("c70000000000000001000000"));
-    QCOMPARE(Records.mid(12, 12).toHex(), QByteArray("000000000000000000000000"));
+    // The empty field: a cleared draft cell, 100 and not set, never a 0 ready for the device.
+    QCOMPARE(Records.mid(12, 12).toHex(), QByteArray("640000000000000000000000"));
     QCOMPARE(Records.mid(24, 12).toHex(), QByteArray("640000000000000001000000"));
     QCOMPARE(Records.right(12).toHex(), QByteArray("050000000000000001000000"));
 }
@@ -158,9 +166,49 @@ void TestCliTable::exportThenImportKeepsEverySetCell() {
     for (int I = 0; I < kTableCells; ++I) {
         const TValueRecord& Record = Back.TableValues()[size_t(I)];
         QCOMPARE(Record.IsSet, Values[size_t(I)].IsSet);
-        QCOMPARE(Record.DTConf, Record.IsSet ? Values[size_t(I)].DTConf : 0);
+        QCOMPARE(Record.DTConf, Record.IsSet ? Values[size_t(I)].DTConf : 100);
         QCOMPARE(Record.DTConfCount, 0);
     }
+}
+
+void TestCliTable::spreadsheetFormsBothWays() {
+    // A loadable table read from a device may hold any byte: what export writes, import takes.
+    TConfiguration Config;
+    Config.Loadable().SetCell(0, 0, {255, 0, true});
+    Config.Loadable().SetCell(1, 0, {201, 0, true});
+    Config.Loadable().SetCell(2, 0, {200, 0, true});
+    QVERIFY(SaveProjectFile(Config, Path("device.bin")).Ok());
+    for (const QString& Separator : {QStringLiteral(";"), QStringLiteral("tab")}) {
+        const QString Csv = Path("device-" + Separator + ".csv");
+        QCOMPARE(Cli({"table", "export", Path("device.bin"), "--separator", Separator, "-o", Csv}).Exit, 0);
+        const QChar Sep = Separator == "tab" ? QChar('\t') : QChar(';');
+        QByteArray Text = ReadAll(Csv);
+        QCOMPARE(Text.left(Text.indexOf('\n')),
+                 (QStringList{"255", "201", "200"} + QStringList(29, "100")).join(Sep).toUtf8());
+        // As a spreadsheet saves it: CR LF and an empty line at the end.
+        Text.replace("\n", "\r\n").append("\r\n");
+        WriteAll(Csv, Text);
+        const TRun Run = Cli({"--lang", "en", "table", "import", Csv, "-o", Path("device.val")});
+        QCOMPARE(Run.Exit, 0);
+        QVERIFY2(Run.Err.contains("Cells above 200: 2"), qPrintable(Run.Err));
+        TTable Back;
+        QVERIFY(LoadTableFile(Back, Path("device.val")).Ok());
+        QVERIFY(Back.TableValues() == Config.Loadable().TableValues());
+    }
+}
+
+void TestCliTable::importToStandardOutput() {
+    WriteAll(Path("piped.csv"),
+             Csv([](int Col, int) { return Col == 7 ? QString() : QStringLiteral("42"); }));
+    QCOMPARE(Cli({"table", "import", Path("piped.csv"), "-o", Path("piped.val")}).Exit, 0);
+    // The program itself: the table file's bytes alone on standard output, no file named "-".
+    QProcess Process;
+    Process.setWorkingDirectory(FDir.path());
+    Process.start(QStringLiteral(TARVEL_CLI_PROGRAM), {"table", "import", Path("piped.csv"), "-o", "-"});
+    QVERIFY(Process.waitForFinished(30000));
+    QCOMPARE(Process.exitCode(), 0);
+    QCOMPARE(Process.readAllStandardOutput(), ReadAll(Path("piped.val")));
+    QVERIFY(!QFile::exists(Path("-")));
 }
 
 void TestCliTable::badInputsWriteNothing_data() {
@@ -168,9 +216,18 @@ void TestCliTable::badInputsWriteNothing_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
     const QByteArray Good = Csv([](int, int) { return QStringLiteral("1"); });
-    QTest::newRow("value above 200") << QStringList{"import", "IN", "-o", "OUT"} << Csv([](int Col, int Row) {
-        return Col == 9 && Row == 4 ? QStringLiteral("201") : QStringLiteral("1");
-    }) << "line 5, column 10: 201 is outside 0..200";
+    QTest::newRow("value above 255") << QStringList{"import", "IN", "-o", "OUT"} << Csv([](int Col, int Row) {
+        return Col == 9 && Row == 4 ? QStringLiteral("256") : QStringLiteral("1");
+    }) << "line 5, column 10: 256 is outside 0..255";
+    QTest::newRow("UTF-16") << QStringList{"import", "IN", "-o", "OUT"}
+                            << QByteArray("\xFF\xFE"
+                                          "1\0,\0",
+                                          6)
+                            << "IN: the file is UTF-16, not UTF-8 text";
+    QTest::newRow("NUL bytes") << QStringList{"import", "IN", "-o", "OUT"}
+                               << Good.left(9) + '\0' + Good.mid(9) << "IN: the file is not text";
+    QTest::newRow("unknown separator")
+        << QStringList{"export", "IN", "--separator", "|", "-o", "OUT"} << Good << "--separator needs";
     QTest::newRow("not an integer") << QStringList{"import", "IN", "-o", "OUT"} << Csv([](int Col, int Row) {
         return Col == 0 && Row == 0 ? QStringLiteral("1.0") : QStringLiteral("7");
     }) << "line 1, column 1: \"1.0\" is not a whole number";

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void markersAndRangeSummary();
     void markersAreDragged();
     void chartDragPansTheTimeAxisOnly();
+    void recordingStopsWhereAFileEnds();
     void saveAndOpenRoundTrip();
     void hostileFilesChangeNothing_data();
     void hostileFilesChangeNothing();
@@ -280,6 +281,8 @@ void TestFrameStat::markersAndRangeSummary() {
     QVERIFY(!f.MarkerShown(1));
     QVERIFY(f.edBegin->text().isEmpty());
     QCOMPARE(f.edIn->text(), average);
+    // The extremes were those of the range between the two markers: gone with it.
+    QVERIFY(!f.FExtremes[ssIn]->isVisible());
     QTest::mouseClick(f.sbClearEnd, Qt::LeftButton);
     QVERIFY(!f.MarkerShown(0));
 
@@ -317,6 +320,36 @@ void TestFrameStat::markersAreDragged() {
     // Seconds 3..15: 8 samples at 2.5 V, 5 at 5 V.
     QCOMPARE(f.edIn->text(), QLocale::c().toString((8 * 2.5 + 5 * 5) / 13, 'f', 2));
     QCOMPARE(f.edEnd->text(), QStringLiteral("12:00:15"));
+    QCOMPARE(f.FExtremes[ssIn]->text(), QString::fromUtf8("2.50 … 5.00"));
+    QVERIFY(f.FExtremes[ssIn]->isVisible());
+
+    // Back to 2.7 s: no sample lies between 2.5 and 2.7 s, and no old range stays on screen.
+    const QPoint back = rig.At(kT0 + 2.7 * kOneSecondDays);
+    QTest::mousePress(f.ChartStat, Qt::LeftButton, {}, to);
+    QMouseEvent moveBack(QEvent::MouseMove, back, f.ChartStat->mapToGlobal(back), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.ChartStat, &moveBack);
+    QTest::mouseRelease(f.ChartStat, Qt::LeftButton, {}, back);
+    QVERIFY(std::abs(f.MarkerTime(1) - (kT0 + 2.7 * kOneSecondDays)) < 0.1 * kOneSecondDays);
+    QVERIFY(!f.FExtremes[ssIn]->isVisible());
+}
+
+void TestFrameStat::recordingStopsWhereAFileEnds() {
+    // The reader opens whatever the recorder can hold.
+    QCOMPARE(kStatFileMaxBytes, qint64(kStatMaxSamples) * kStatRecordSize);
+    TRig rig;
+    QSignalSpy said(&rig.Frame, &TfrStat::StatusMessage);
+    rig.Frame.SetMaxSamples(5);
+    rig.Frame.SetStatStatus(stPlay);
+    rig.Feed(8, 300);
+    QCOMPARE(rig.Frame.StatStatus(), stStop);
+    QCOMPARE(rig.Frame.Recording().Count(), size_t(5));
+    QCOMPARE(said.count(), 1);
+    QVERIFY(said.first().at(0).toString().contains("5"));
+    // Nothing recorded is lost: it is all still there to be saved.
+    QTemporaryDir dir;
+    QVERIFY(rig.Frame.SaveFile(dir.filePath("full.sts")).Written);
+    QCOMPARE(QFileInfo(dir.filePath("full.sts")).size(), qint64(5 * kStatRecordSize));
 }
 
 void TestFrameStat::chartDragPansTheTimeAxisOnly() {

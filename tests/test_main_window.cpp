@@ -17,11 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +180,9 @@ void TestMainWindow::liveValuesStartEmpty() {
 void TestMainWindow::liveValuesShowARecord() {
     QLocale::setDefault(QLocale(QLocale::Russian));
     TLiveParamsPanel panel;
+    // Before the first poll the zeros already use the locale's comma, as the polls will.
+    for (TValueBox* box : {panel.edIn, panel.edOut, panel.edOutAdv, panel.edYellow})
+        QCOMPARE(box->text(), QStringLiteral("0,00"));
     QList<TMarkerRecord> markers;
     connect(&panel, &TLiveParamsPanel::CurrentPosition, [&](const TMarkerRecord& m) { markers << m; });
     panel.ShowCurrentParams(Hex("0002CD0100006602 32 E803 02 00 4B"));

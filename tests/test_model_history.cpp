@@ -140,7 +140,8 @@ private Q_SLOTS:
 
     void discardGoesBackToTheBaselineAndCanBeUndone() {
         TConfiguration Configuration;
-        Configuration.EditTable(tidDraft, "edit", [](TTable& T) { T.CommitValue(3, 3, 180); });
+        Configuration.MarkDeviceBaseline(); // as a read does
+        Configuration.EditTable(tidLoadable, "edit", [](TTable& T) { T.CommitValue(3, 3, 180); });
         Configuration.EditCurve(ck2DRound, "edit", [](TLimitCurve& C) { C.SetPoint(2, {40, 150}); });
         QVERIFY(Configuration.PointChangedSinceBaseline(ck2DRound, 2));
         QVERIFY(!Configuration.PointChangedSinceBaseline(ck2DRound, 1));
@@ -150,15 +151,15 @@ private Q_SLOTS:
         QVERIFY(Edited != Baseline);
 
         Configuration.DiscardChanges("discard");
-        QCOMPARE(DraftValue(Configuration, 3, 3), 100);
+        QCOMPARE(Configuration.Loadable().Cell(3, 3).DTConf, 100);
         QCOMPARE(Configuration.Curve(ck2DRound).Mas()[2].Y, 100);
         QVERIFY(Configuration.Settings() == Baseline);
-        QVERIFY(!Configuration.CellChangedSinceBaseline(tidDraft, 3, 3));
+        QVERIFY(!Configuration.CellChangedSinceBaseline(tidLoadable, 3, 3));
         QVERIFY(!Configuration.ChangedSinceBaseline());
 
         // One step takes all of it back.
         Configuration.UndoStack().undo();
-        QCOMPARE(DraftValue(Configuration, 3, 3), 180);
+        QCOMPARE(Configuration.Loadable().Cell(3, 3).DTConf, 180);
         QCOMPARE(Configuration.Curve(ck2DRound).Mas()[2].Y, 150);
         QVERIFY(Configuration.Settings() == Edited);
     }

@@ -201,6 +201,15 @@ private Q_SLOTS:
         QVERIFY(Rig.Page().LoadProgramFile(Good));
         QVERIFY(Button->isEnabled());
         QCOMPARE(Rig.Page().ProgFileSize(), 300);
+        // The field shows the file, cannot be typed into, and its label says where it comes from.
+        auto* Field = Rig.Page().findChild<QLineEdit*>("beFileName");
+        QVERIFY(Field && Field->isReadOnly());
+        QCOMPARE(Field->text(), QDir::toNativeSeparators(Good));
+        QTest::keyClicks(Field, "x");
+        QCOMPARE(Field->text(), QDir::toNativeSeparators(Good));
+        auto* Label = Rig.Page().findChild<QLabel*>("beFileNameLabel");
+        QVERIFY(Label && Label->text().contains(QString::fromUtf8("«…»")));
+        QCOMPARE(Rig.window->OutcomePanel()->text(), QString::fromUtf8("good.bin: 300 байт"));
 
         const QString Fifo = Rig.dir.filePath("fifo");
         QCOMPARE(::mkfifo(Fifo.toLocal8Bit().constData(), 0600), 0);

@@ -256,13 +256,13 @@ private Q_SLOTS:
         QTest::newRow("2,35 V in a dot locale") << "C" << 23 << "2,35" << 0 << 241;
         QTest::newRow("10 V is 1024") << "C" << 8 << "10" << 0 << 1024;
         QTest::newRow("5 V into Другое 2") << "C" << 23 << "5" << 0 << 512;
-        QTest::newRow("above 10 V refused") << "C" << 7 << "11" << 0 << 102;
+        QTest::newRow("11 V waits for the entry's end") << "C" << 7 << "11" << 0 << 102;
         QTest::newRow("PageUp adds 1 V") << "C" << 8 << "" << int(Qt::Key_PageUp) << 614;
         QTest::newRow("PageDown takes 1 V") << "C" << 8 << "" << int(Qt::Key_PageDown) << 410;
         QTest::newRow("Up adds 0.1 V") << "C" << 7 << "" << int(Qt::Key_Up) << 10;
         QTest::newRow("Down stops at 0 V") << "C" << 7 << "" << int(Qt::Key_Down) << 0;
         QTest::newRow("teeth") << "C" << 21 << "60" << 0 << 60;
-        QTest::newRow("teeth above 255 refused") << "C" << 21 << "300" << 0 << 30;
+        QTest::newRow("300 teeth wait for the entry's end") << "C" << 21 << "300" << 0 << 30;
         QTest::newRow("Другое1 Up") << "C" << 22 << "" << int(Qt::Key_Up) << 1;
     }
 
@@ -296,8 +296,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("Expected"); // the field afterwards
         QTest::addColumn<QString>("Said"); // a part of the message; empty: nothing said
 
-        QTest::newRow("above 10 V") << "C" << 7 << "11"
-                                    << "" << 102 << "0.00";
         QTest::newRow("a letter in a voltage") << "ru_RU" << 8 << "2x"
                                                << "" << 205 << "10,00";
         QTest::newRow("third decimal") << "ru_RU" << 7 << "2.356"
@@ -306,8 +304,6 @@ private Q_SLOTS:
                                                          << "2.356" << 0 << "точкой";
         QTest::newRow("pasted 2.35 in a comma locale") << "ru_RU" << 7 << ""
                                                        << "2.35" << 241 << "";
-        QTest::newRow("teeth above 255") << "C" << 21 << "300"
-                                         << "" << 30 << "255";
         QTest::newRow("password umlaut") << "C" << 24 << "abä"
                                          << "" << -1 << "«ä»";
         QTest::newRow("password emoji pasted") << "C" << 24 << "ab"
@@ -357,6 +353,42 @@ private Q_SLOTS:
             // The editor stays open for the next try.
             QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
         }
+    }
+
+    void beyondTheLimitIsHeldThereWhenLeft_data() {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<int>("Expected");
+        QTest::addColumn<QString>("Said");
+        // "Уровень, для 0%, В": "12" once stored 1,00 (the 2 dropped in silence).
+        QTest::newRow("12 V") << "ru_RU" << 7 << "12" << 1024 << "12 вне пределов 0,00..10,00: взято 10,00";
+        // "Количество зубов": "300" once stored 30.
+        QTest::newRow("300 teeth") << "C" << 21 << "300" << 255 << "300 вне пределов 0..255: взято 255";
+        QTest::newRow("-3 teeth") << "C" << 21 << "-3" << 0 << "-3 вне пределов 0..255: взято 0";
+        QTest::newRow("in range, nothing said") << "C" << 21 << "200" << 200 << "";
+    }
+
+    void beyondTheLimitIsHeldThereWhenLeft() {
+        QFETCH(QString, Locale);
+        QFETCH(int, Item);
+        QFETCH(QString, Typed);
+        QFETCH(int, Expected);
+        QFETCH(QString, Said);
+        QLocale::setDefault(QLocale(Locale));
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        auto* Editor = F.OpenEditor<QAbstractSpinBox>(Item);
+        QVERIFY(Editor);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, Typed);
+        QCOMPARE(Editor->text(), Typed); // every keystroke kept on screen
+        F.LeaveEditor();
+        QCOMPARE(F.Field(Item), Expected);
+        if (Said.isEmpty())
+            QVERIFY(!F.Frame.RefusalLine()->isVisible());
+        else
+            QVERIFY2(F.Frame.RefusalLine()->text().endsWith(Said), qPrintable(F.Frame.RefusalLine()->text()));
     }
 
     void signalPickedAtOnce() {

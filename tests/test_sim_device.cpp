@@ -1,8 +1,11 @@
 // The simulated device at the byte level: requests in, reply frames out.
 #include "DeviceModel.h"
+#include "ScopeCapture.h"
 
 #include <QStringEncoder>
 #include <QtTest>
+
+#include <array>
 
 Q_DECLARE_METATYPE(TSimFaults)
 
@@ -143,6 +146,7 @@ private Q_SLOTS:
     void labelsAndProgramName();
     void scopeCapture_data();
     void scopeCapture();
+    void scopeTimeBasesWidenInTheirOrder();
     void journalReadAndClear();
     void dateTime();
     void loaderEntry();
@@ -438,10 +442,34 @@ void TestSimDevice::scopeCapture_data() {
 
     // At 800 rpm a tooth of a 60-tooth wheel passes every 1.25 ms.
     QTest::newRow("slow") << 0x10 << 0 << 800 << 120 << 160;
-    QTest::newRow("quick") << 0x11 << 60 << 800 << 20 << 33;
-    QTest::newRow("very quick") << 0x13 << 60 << 800 << 4 << 8;
+    // 1 ms a sample over 768 ms: at 100 rpm a 36-tooth wheel turns 1.28 times, 46 teeth less
+    // those of the gap.
+    QTest::newRow("1 ms") << 0x11 << 36 << 100 << 40 << 48;
+    // 5 ms a sample over 3.84 s: at 60 rpm a 12-tooth wheel turns 3.84 times, 46 teeth less
+    // those of the gap.
+    QTest::newRow("5 ms") << 0x13 << 12 << 60 << 34 << 42;
     QTest::newRow("slow, 36 teeth") << 0x10 << 36 << 800 << 70 << 95;
     QTest::newRow("engine stopped") << 0x11 << 60 << 0 << 0 << 0;
+}
+
+void TestSimDevice::scopeTimeBasesWidenInTheirOrder() {
+    // The labels "0,25мС", "1мС", "5мС" are the time between samples of codes 0x10, 0x11, 0x13:
+    // 768 samples span 192 ms, 768 ms and 3.84 s. The cam channel at 600 rpm is high for the first
+    // 1/12 of each 200 ms cycle (16.67 ms) from t = 0:
+    //   0.25 ms: one fall (at 16.75 ms), the next rise would be at 200 ms    -> 1
+    //   1 ms:    falls at 17, 217, 417, 617 ms and rises at 200, 400, 600 -> 7
+    //   5 ms:    the first fall, then 19 rises (200 ms .. 3.8 s) each with its fall -> 39
+    const std::array<std::pair<int, int>, 3> bases{{{0x10, 1}, {0x11, 7}, {0x13, 39}}};
+    for (const auto& [code, transitions] : bases) {
+        TScopeSetup setup;
+        setup.Rpm = 600;
+        setup.SamplePeriodUs = ScopeSamplePeriodUs(code);
+        const QByteArray capture = MakeScopeCapture(setup);
+        int changes = 0;
+        for (int s = 1; s < kScopeSamples; ++s)
+            changes += Level(capture, s - 1, 1) != Level(capture, s, 1);
+        QCOMPARE(changes, transitions);
+    }
 }
 
 void TestSimDevice::scopeCapture() {

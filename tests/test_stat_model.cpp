@@ -313,6 +313,11 @@ void TestStatModel::axisLabelsUnderACommaLocale() {
     QCOMPARE(RightAxisLabel(5), QStringLiteral("0,25"));
     QCOMPARE(RightAxisLabel(100), QStringLiteral("5,00"));
     QCOMPARE(AverageTexts(TwoRecords().Sums()).In, QStringLiteral("2,50"));
+    // After a reset (or with nothing recorded) the zeros keep the same separator.
+    const TStatTexts zeros = AverageTexts(TAvarageParams{});
+    QCOMPARE(zeros.In, QStringLiteral("0,00"));
+    QCOMPARE(ResetTexts().Out, QStringLiteral("0,00"));
+    QCOMPARE(ResetTexts().AdvOut, QStringLiteral("0,00"));
     QCOMPARE(TimeAxisLabel(45366 + (14 * 3600 + 27 * 60 + 5) / 86400.0), QStringLiteral("14:27:05"));
 }
 

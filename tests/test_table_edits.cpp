@@ -56,16 +56,22 @@ private Q_SLOTS:
     void selectionKeepsOrderAndToggles();
     void shiftRectangleTogglesEveryCell();
     void interpolateAlongRowsAndColumns();
+    void interpolationTakesSetEndsOnly();
     void interpolationRoundsHalfToEven();
-    void smoothAveragesSetAndSelectedNeighbours();
+    void smoothAveragesSetNeighbours();
     void copyGivesTheBoundingRectangle();
     void parseTsv_data();
     void parseTsv();
     void pasteClipsAtTheEdgeAndClamps();
+    void pasteOntoASelection_data();
+    void pasteOntoASelection();
     void csvRoundTrip();
     void csvErrors_data();
     void csvErrors();
     void csvAcceptsBomCrLfAndBlanks();
+    void csvTakesWhatSpreadsheetsSave_data();
+    void csvTakesWhatSpreadsheetsSave();
+    void csvRefusesWhatIsNotText();
     void undoRedoOfEditsAndPaste();
     void heldKeyStepsMergeIntoOneUndoStep();
     void discardGoesBackToTheBaseline();
@@ -106,6 +112,10 @@ void TestTableEdits::cellGeometry() {
     QCOMPARE(YellowTickY(G, 11), 371);
     QCOMPARE(RpmTickX(G, 24, 0), 22);
     QCOMPARE(RpmTickX(G, 24, 31), 31 * 18 + 22);
+    // "RPM" 10 pixels before the end of the columns while it fits; moved left, never cut, when
+    // the axis ends sooner (a 1280-pixel window leaves 5 pixels after the last column).
+    QCOMPARE(RpmLabelX(G, 24, 24 + 576 + 29, 25), 32 * 18 + 24 - 10);
+    QCOMPARE(RpmLabelX(G, 24, 24 + 576 + 5, 25), 24 + 576 + 5 - 25 - 1);
     // Sizes never fall below one pixel, however small the grid.
     for (const QSize Size : {QSize(0, 0), QSize(10, 5), QSize(-40, -40)}) {
         const TGridGeometry Small = GridGeometry(Size);
@@ -196,25 +206,47 @@ void TestTableEdits::interpolateAlongRowsAndColumns() {
     for (int Col = 2; Col <= 6; ++Col)
         Cells << QPoint(Col, 4);
     Cells << QPoint(2, 9); // alone in its row: unchanged
-    const TTableValues Rows = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
+    const TCellsEdit Rows = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
     for (int Col = 2; Col <= 6; ++Col) {
-        QCOMPARE(ValueAt(Rows, Col, 4), (Col - 2) * 50);
-        QVERIFY(SetAt(Rows, Col, 4));
+        QCOMPARE(ValueAt(Rows.Values, Col, 4), (Col - 2) * 50);
+        QVERIFY(SetAt(Rows.Values, Col, 4));
     }
-    QCOMPARE(ValueAt(Rows, 2, 9), 10);
+    QCOMPARE(ValueAt(Rows.Values, 2, 9), 10);
+    QCOMPARE(Rows.Changed, 1);
 
     // Along columns: the same cells are each alone in their column except column 2.
-    const TTableValues Cols = InterpolateCells(Values, Cells, TInterpolation::AlongColumns);
-    QCOMPARE(ValueAt(Cols, 2, 4), 0);
-    QCOMPARE(ValueAt(Cols, 2, 9), 10);
-    QCOMPARE(ValueAt(Cols, 4, 4), 0); // untouched
-    QVERIFY(!SetAt(Cols, 4, 4));
+    const TCellsEdit Cols = InterpolateCells(Values, Cells, TInterpolation::AlongColumns);
+    QCOMPARE(ValueAt(Cols.Values, 2, 4), 0);
+    QCOMPARE(ValueAt(Cols.Values, 2, 9), 10);
+    QCOMPARE(ValueAt(Cols.Values, 4, 4), 0); // untouched
+    QVERIFY(!SetAt(Cols.Values, 4, 4));
     QList<QPoint> Column{{2, 4}, {2, 5}, {2, 7}, {2, 9}};
-    const TTableValues Down = InterpolateCells(Values, Column, TInterpolation::AlongColumns);
-    QCOMPARE(ValueAt(Down, 2, 5), 2);
-    QCOMPARE(ValueAt(Down, 2, 6), 0); // not selected: stays
-    QVERIFY(!SetAt(Down, 2, 6));
-    QCOMPARE(ValueAt(Down, 2, 7), 6);
+    const TCellsEdit Down = InterpolateCells(Values, Column, TInterpolation::AlongColumns);
+    QCOMPARE(ValueAt(Down.Values, 2, 5), 2);
+    QCOMPARE(ValueAt(Down.Values, 2, 6), 0); // not selected: stays
+    QVERIFY(!SetAt(Down.Values, 2, 6));
+    QCOMPARE(ValueAt(Down.Values, 2, 7), 6);
+    QCOMPARE(Down.Changed, 1);
+}
+
+void TestTableEdits::interpolationTakesSetEndsOnly() {
+    // Row 1: its left end is unset and holds a hidden 0 -> the row stays as it was.
+    // Row 2: both ends set, picked out of order (10, 2, 5) -> 2..10 interpolated.
+    // Row 3: already a straight line -> nothing changes and it is not counted.
+    TTableValues Values =
+        SetValues({{10, 1, 200}, {2, 2, 20}, {10, 2, 100}, {0, 3, 10}, {1, 3, 20}, {2, 3, 30}});
+    Values[size_t(CellIndex(2, 1))] = {0, 0, false};
+    const QList<QPoint> Cells{{2, 1}, {6, 1}, {10, 1}, {10, 2}, {2, 2}, {5, 2}, {0, 3}, {1, 3}, {2, 3}};
+    const TCellsEdit Edit = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
+    QCOMPARE(Edit.Changed, 1);
+    QCOMPARE(Edit.Skipped, 1);
+    QCOMPARE(ValueAt(Edit.Values, 6, 1), 0);
+    QVERIFY(!SetAt(Edit.Values, 6, 1));
+    QVERIFY(!SetAt(Edit.Values, 2, 1));
+    QCOMPARE(ValueAt(Edit.Values, 5, 2), 50); // 20 + 80 * 3 / 8
+    QCOMPARE(ValueAt(Edit.Values, 2, 2), 20);
+    QCOMPARE(ValueAt(Edit.Values, 10, 2), 100);
+    QCOMPARE(ValueAt(Edit.Values, 6, 2), 0); // not selected
 }
 
 void TestTableEdits::interpolationRoundsHalfToEven() {
@@ -225,30 +257,39 @@ void TestTableEdits::interpolationRoundsHalfToEven() {
     for (int Row = 0; Row < 3; ++Row)
         for (int Col = 0; Col < 3; ++Col)
             Cells << QPoint(Col, Row);
-    const TTableValues Result = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
-    QCOMPARE(ValueAt(Result, 1, 0), 0);
-    QCOMPARE(ValueAt(Result, 1, 1), 2);
-    QCOMPARE(ValueAt(Result, 0, 2), 200);
-    QCOMPARE(ValueAt(Result, 1, 2), 200);
+    const TCellsEdit Result = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
+    QCOMPARE(ValueAt(Result.Values, 1, 0), 0);
+    QCOMPARE(ValueAt(Result.Values, 1, 1), 2);
+    QCOMPARE(ValueAt(Result.Values, 0, 2), 200);
+    QCOMPARE(ValueAt(Result.Values, 1, 2), 200);
+    QCOMPARE(Result.Clamped, 3);
 }
 
-void TestTableEdits::smoothAveragesSetAndSelectedNeighbours() {
+void TestTableEdits::smoothAveragesSetNeighbours() {
     TTableValues Values = SetValues({{4, 4, 100}, {5, 4, 130}, {3, 4, 40}, {4, 3, 0}});
     // An unset neighbour holding 100 does not count.
     Values[size_t(CellIndex(4, 5))].DTConf = 100;
-    const TTableValues Result = SmoothCells(Values, {QPoint(4, 4)});
+    const TCellsEdit Result = SmoothCells(Values, {QPoint(4, 4)});
     // (100 + 130 + 40 + 0) / 4 = 67.5 -> 68
-    QCOMPARE(ValueAt(Result, 4, 4), 68);
-    QCOMPARE(ValueAt(Result, 5, 4), 130);
+    QCOMPARE(ValueAt(Result.Values, 4, 4), 68);
+    QCOMPARE(ValueAt(Result.Values, 5, 4), 130);
+    QCOMPARE(Result.Changed, 1);
     // Each cell uses the values from before: a corner cell sees its 3 neighbours.
-    const TTableValues Corner = SmoothCells(SetValues({{0, 0, 10}, {1, 0, 20}, {0, 1, 30}, {1, 1, 41}}),
-                                            {QPoint(0, 0), QPoint(1, 1)});
-    QCOMPARE(ValueAt(Corner, 0, 0), 25); // 101 / 4 = 25.25
-    QCOMPARE(ValueAt(Corner, 1, 1), 25);
-    // An unset selected cell counts itself and becomes set.
-    const TTableValues Lone = SmoothCells(TTableValues{}, {QPoint(10, 10)});
-    QVERIFY(SetAt(Lone, 10, 10));
-    QCOMPARE(ValueAt(Lone, 10, 10), 0);
+    const TCellsEdit Corner = SmoothCells(SetValues({{0, 0, 10}, {1, 0, 20}, {0, 1, 30}, {1, 1, 41}}),
+                                          {QPoint(0, 0), QPoint(1, 1)});
+    QCOMPARE(ValueAt(Corner.Values, 0, 0), 25); // 101 / 4 = 25.25
+    QCOMPARE(ValueAt(Corner.Values, 1, 1), 25);
+    // A selected unset cell's hidden value counts for nothing: (10 + 30) / 2 beside a hidden 200.
+    TTableValues Hidden = SetValues({{7, 7, 10}, {9, 7, 30}});
+    Hidden[size_t(CellIndex(8, 7))].DTConf = 200;
+    const TCellsEdit Between = SmoothCells(Hidden, {QPoint(8, 7)});
+    QCOMPARE(ValueAt(Between.Values, 8, 7), 20);
+    QVERIFY(SetAt(Between.Values, 8, 7));
+    // With no set cell around there is nothing to go by: it stays unset.
+    const TCellsEdit Lone = SmoothCells(TTableValues{}, {QPoint(10, 10)});
+    QVERIFY(!SetAt(Lone.Values, 10, 10));
+    QCOMPARE(Lone.Changed, 0);
+    QCOMPARE(Lone.Skipped, 1);
 }
 
 void TestTableEdits::copyGivesTheBoundingRectangle() {
@@ -293,24 +334,74 @@ void TestTableEdits::parseTsv() {
 
 void TestTableEdits::pasteClipsAtTheEdgeAndClamps() {
     const TTsvBlock Block = ParseTsv("250\t-4\t7\n\t9\t10\n");
-    int Count = 0;
     TTableValues Values{};
     Values[size_t(CellIndex(30, 10))].DTConf = 55;
-    const TTableValues Result = PasteBlock(Values, Block, QPoint(30, 10), &Count);
-    QCOMPARE(Count, 3); // 7 and 10 fall beyond column 31; the empty field is skipped
-    QCOMPARE(ValueAt(Result, 30, 10), 200);
-    QCOMPARE(ValueAt(Result, 31, 10), 0);
-    QCOMPARE(ValueAt(Result, 31, 11), 9);
-    QCOMPARE(ValueAt(Result, 30, 11), 0);
-    QVERIFY(!SetAt(Result, 30, 11));
-    QVERIFY(SetAt(Result, 30, 10));
+    const TCellsEdit Result = PasteBlock(Values, Block, QPoint(30, 10));
+    QCOMPARE(Result.Changed, 3); // 7 and 10 fall beyond column 31; the empty field is skipped
+    QCOMPARE(Result.Clamped, 2);
+    QCOMPARE(ValueAt(Result.Values, 30, 10), 200);
+    QCOMPARE(ValueAt(Result.Values, 31, 10), 0);
+    QCOMPARE(ValueAt(Result.Values, 31, 11), 9);
+    QCOMPARE(ValueAt(Result.Values, 30, 11), 0);
+    QVERIFY(!SetAt(Result.Values, 30, 11));
+    QVERIFY(SetAt(Result.Values, 30, 10));
 
     QCOMPARE(ParseTsv("42\n").SingleValue(), std::optional<int>(42));
     QCOMPARE(ParseTsv("42\t43\n").SingleValue(), std::optional<int>());
-    const TTableValues Filled = FillCells(TTableValues{}, {QPoint(1, 1), QPoint(2, 5)}, 300);
-    QCOMPARE(ValueAt(Filled, 1, 1), 200);
-    QCOMPARE(ValueAt(Filled, 2, 5), 200);
-    QVERIFY(SetAt(Filled, 2, 5));
+    QCOMPARE(ParseTsv("\t\t150").SingleValue(), std::optional<int>()); // a block with empty fields
+    const TCellsEdit Filled = FillCells(TTableValues{}, {QPoint(1, 1), QPoint(2, 5)}, 300);
+    QCOMPARE(ValueAt(Filled.Values, 1, 1), 200);
+    QCOMPARE(ValueAt(Filled.Values, 2, 5), 200);
+    QVERIFY(SetAt(Filled.Values, 2, 5));
+    QCOMPARE(Filled.Clamped, 2);
+}
+
+void TestTableEdits::pasteOntoASelection_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QList<QPoint>>("selected");
+    QTest::addColumn<QList<QPoint>>("written"); // cells that must hold a pasted value, in block order
+    QTest::addColumn<QString>("error");
+    // The current cell is (20, 8).
+    QTest::newRow("nothing selected: at the current cell")
+        << "1\t2\n"
+        << QList<QPoint>{} << QList<QPoint>{{20, 8}, {21, 8}} << "";
+    QTest::newRow("a rectangle of the block's size, picked in any order")
+        << "1\t2\n3\t4\n"
+        << QList<QPoint>{{6, 3}, {5, 2}, {6, 2}, {5, 3}} << QList<QPoint>{{5, 2}, {6, 2}, {5, 3}, {6, 3}}
+        << "";
+    QTest::newRow("one number fills separate cells")
+        << "7" << QList<QPoint>{{1, 1}, {9, 4}, {30, 11}} << QList<QPoint>{{1, 1}, {9, 4}, {30, 11}} << "";
+    QTest::newRow("separate cells refuse a block")
+        << "1\t2\n3\t4\n"
+        << QList<QPoint>{{10, 10}, {11, 9}} << QList<QPoint>{}
+        << "the clipboard holds a 2 × 2 block: select a rectangle of 2 × 2 cells or clear the selection";
+    QTest::newRow("a rectangle of another size")
+        << "1\t2\n"
+        << QList<QPoint>{{1, 1}, {2, 1}, {3, 1}} << QList<QPoint>{} << "a 2 × 1 block";
+    QTest::newRow("a block with empty fields is a block, not one value")
+        << "\t\t150" << QList<QPoint>{{0, 0}, {4, 4}, {8, 8}} << QList<QPoint>{} << "a 3 × 1 block";
+}
+
+void TestTableEdits::pasteOntoASelection() {
+    QFETCH(QString, clipboard);
+    QFETCH(QList<QPoint>, selected);
+    QFETCH(QList<QPoint>, written);
+    QFETCH(QString, error);
+    TTable Start;
+    Start.NewTable(false);
+    const TCellsEdit Edit =
+        PasteOntoSelection(Start.TableValues(), ParseTsv(clipboard), selected, QPoint(20, 8));
+    QVERIFY2(Edit.Error.contains(error), qPrintable(Edit.Error));
+    QCOMPARE(Edit.Error.isEmpty(), error.isEmpty());
+    QCOMPARE(Edit.Changed, int(written.size()));
+    const QStringList Numbers = QString(clipboard).replace('\n', '\t').split('\t', Qt::SkipEmptyParts);
+    int Set = 0;
+    for (int I = 0; I < kTableCells; ++I)
+        Set += Edit.Values[size_t(I)].IsSet ? 1 : 0;
+    QCOMPARE(Set, int(written.size())); // nothing beyond the cells it says
+    for (int I = 0; I < written.size(); ++I)
+        QCOMPARE(ValueAt(Edit.Values, written[I].x(), written[I].y()),
+                 Numbers[Numbers.size() == 1 ? 0 : I].toInt());
 }
 
 void TestTableEdits::csvRoundTrip() {
@@ -332,7 +423,8 @@ void TestTableEdits::csvRoundTrip() {
     QVERIFY2(Back.Ok(), qPrintable(Back.Error));
     for (int I = 0; I < kTableCells; ++I) {
         QCOMPARE(Back.Values[size_t(I)].IsSet, Values[size_t(I)].IsSet);
-        QCOMPARE(Back.Values[size_t(I)].DTConf, Values[size_t(I)].IsSet ? Values[size_t(I)].DTConf : 0);
+        // An unset cell comes back as "Очистить черновик" leaves it.
+        QCOMPARE(Back.Values[size_t(I)].DTConf, Values[size_t(I)].IsSet ? Values[size_t(I)].DTConf : 100);
         QCOMPARE(Back.Values[size_t(I)].DTConfCount, 0);
     }
 }
@@ -347,7 +439,7 @@ void TestTableEdits::csvErrors_data() {
         return Csv(
             [=](int Col, int Row) { return Col == ACol && Row == ARow ? AText : QStringLiteral("1"); });
     };
-    QTest::newRow("above 200") << WithField(4, 2, "201") << 3 << 5 << "201 is outside 0..200";
+    QTest::newRow("above 255") << WithField(4, 2, "256") << 3 << 5 << "256 is outside 0..255";
     QTest::newRow("negative") << WithField(0, 0, "-1") << 1 << 1 << "-1 is outside";
     QTest::newRow("decimal") << WithField(31, 11, "1.5") << 12 << 32 << "not a whole number";
     QTest::newRow("word") << WithField(7, 6, "x") << 7 << 8 << "\"x\"";
@@ -360,8 +452,11 @@ void TestTableEdits::csvErrors_data() {
                                << 5 << 32 << "31 fields";
     QTest::newRow("33 fields") << QString("1,").repeated(32) + "1\n" + Good.section('\n', 1) << 1 << 33
                                << "33 fields";
-    QTest::newRow("semicolons") << Csv([](int, int) { return QStringLiteral("1"); }).replace(',', ';') << 1
-                                << 2 << "1 fields";
+    // The first line decides the separator; a later line in another form is a fault.
+    QTest::newRow("semicolons, then commas")
+        << Good.section('\n', 0, 0).replace(',', ';') + '\n' + Good.section('\n', 1) << 2 << 2 << "1 fields";
+    QTest::newRow("an empty line inside")
+        << Good.section('\n', 0, 5) + "\n\n" + Good.section('\n', 7) << 7 << 2 << "1 fields";
 }
 
 void TestTableEdits::csvErrors() {
@@ -376,6 +471,49 @@ void TestTableEdits::csvErrors() {
     QVERIFY2(Table.Error.startsWith(QStringLiteral("line %1, column %2: ").arg(line).arg(column)),
              qPrintable(Table.Error));
     QVERIFY2(Table.Error.contains(contains), qPrintable(Table.Error));
+}
+
+void TestTableEdits::csvTakesWhatSpreadsheetsSave_data() {
+    QTest::addColumn<QString>("text");
+    // Column 3 of row 3 is 250, column 4 empty, the rest 7; a device's table may hold 201..255.
+    const QString Commas = Csv([](int Col, int Row) {
+        return Col == 3 && Row == 3 ? QStringLiteral("250") : Col == 4 ? QString() : QStringLiteral("7");
+    });
+    QTest::newRow("commas") << Commas;
+    QTest::newRow("semicolons, empty last lines") << QString(Commas).replace(',', ';') + "\n \r\n\n";
+    QTest::newRow("tabs, CR LF") << QString(Commas).replace(',', '\t').replace("\n", "\r\n");
+    QTest::newRow("tabs with blank fields") << QString(Commas).replace(',', "\t ");
+}
+
+void TestTableEdits::csvTakesWhatSpreadsheetsSave() {
+    QFETCH(QString, text);
+    const TCsvTable Table = TableFromCsv(text);
+    QVERIFY2(Table.Ok(), qPrintable(Table.Error));
+    QCOMPARE(ValueAt(Table.Values, 3, 3), 250);
+    QCOMPARE(ValueAt(Table.Values, 31, 11), 7);
+    QVERIFY(SetAt(Table.Values, 0, 0));
+    QCOMPARE(Table.AboveCellMax, 1);
+    // An empty field is a cleared draft cell: value 100, not set, no count.
+    for (int Row = 0; Row < kTableRows; ++Row)
+        QCOMPARE(Table.Values[size_t(CellIndex(4, Row))], (TValueRecord{100, 0, false}));
+    // Export writes each form back.
+    QCOMPARE(TableToCsv(Table.Values, ';').section('\n', 3, 3),
+             "7;7;7;250;;" + QStringList(27, "7").join(';'));
+    QCOMPARE(TableToCsv(Table.Values, '\t').count('\t'), 12 * 31);
+}
+
+void TestTableEdits::csvRefusesWhatIsNotText() {
+    const QByteArray Good = Csv([](int, int) { return QStringLiteral("1"); }).toUtf8();
+    QVERIFY(TableFromCsvBytes(Good).Ok());
+    QVERIFY(TableFromCsvBytes("\xEF\xBB\xBF" + Good).Ok());
+    // What a spreadsheet saves as "Unicode text": UTF-16 little-endian with its mark.
+    const TCsvTable Wide = TableFromCsvBytes(QByteArray("\xFF\xFE"
+                                                        "1\0,\0"
+                                                        "2\0",
+                                                        8));
+    QCOMPARE(Wide.Error, QStringLiteral("the file is UTF-16, not UTF-8 text"));
+    const TCsvTable Binary = TableFromCsvBytes(Good.left(40) + '\0' + Good.mid(40));
+    QCOMPARE(Binary.Error, QStringLiteral("the file is not text (it holds NUL bytes)"));
 }
 
 void TestTableEdits::csvAcceptsBomCrLfAndBlanks() {
@@ -396,7 +534,7 @@ void TestTableEdits::undoRedoOfEditsAndPaste() {
     TTable& Draft = Config.Draft();
     const TTableValues Start = Draft.TableValues();
     Config.EditTable(tidDraft, "paste", [](TTable& T) {
-        T.SetTableValues(PasteBlock(T.TableValues(), ParseTsv("1\t2\n3\t4\n"), QPoint(10, 5)));
+        T.SetTableValues(PasteBlock(T.TableValues(), ParseTsv("1\t2\n3\t4\n"), QPoint(10, 5)).Values);
     });
     Config.EditTable(tidDraft, "enter", [](TTable& T) { T.CommitValue(0, 0, 250); });
     const TTableValues Edited = Draft.TableValues();
@@ -438,14 +576,25 @@ void TestTableEdits::heldKeyStepsMergeIntoOneUndoStep() {
 
 void TestTableEdits::discardGoesBackToTheBaseline() {
     TConfiguration Config;
+    // Before any read or write the built-in start is no device's: nothing to go back to.
     Config.EditTable(tidLoadable, "a", [](TTable& T) { T.CommitValue(3, 3, 20); });
+    Config.DiscardChanges("discard");
+    QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 20);
+    QCOMPARE(Config.UndoStack().count(), 1);
+
+    Config.MarkDeviceBaseline(); // as a read does
+    QVERIFY(Config.DeviceBaselineKnown());
+    Config.EditTable(tidLoadable, "b", [](TTable& T) { T.CommitValue(3, 3, 60); });
+    Config.EditTable(tidDraft, "c", [](TTable& T) { T.CommitValue(5, 5, 170); });
     QVERIFY(Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
     QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 4));
     Config.DiscardChanges("discard");
-    QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 100);
-    QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
-    Config.UndoStack().undo();
     QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 20);
+    QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
+    // The draft never goes to the device: it stays as it was edited.
+    QCOMPARE(Config.Draft().Cell(5, 5).DTConf, 170);
+    Config.UndoStack().undo();
+    QCOMPARE(Config.Loadable().Cell(3, 3).DTConf, 60);
     Config.MarkDeviceBaseline();
     QVERIFY(!Config.CellChangedSinceBaseline(tidLoadable, 3, 3));
 }

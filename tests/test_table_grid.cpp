@@ -101,9 +101,11 @@ private Q_SLOTS:
     void cellFontFitsNarrowCells();
     void changeMarksLeaveTheColours();
     void axesArePaintedWhereTheirNumbersSay();
+    void framesOfTheCurrentCellLeaveItsNumberWhole();
     void axisRedrawnWhenTheScaleChanges();
     void markerRepaintsOnlyItsOldAndNewCell();
     void copyPasteInterpolateAndSmoothByKeys();
+    void editsFollowTheSelectionAndSayWhatTheyDid();
     void pasteErrorsChangeNothing();
 };
 
@@ -335,17 +337,24 @@ void TestTableGrid::selectionByKeyboardAlone() {
 void TestTableGrid::numberEditorClampsOnCommit_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("stored");
-    QTest::newRow("in range") << "77" << 77;
-    QTest::newRow("250 stores 200") << "250" << 200;
-    QTest::newRow("negative stores 0") << "-5" << 0;
-    QTest::newRow("beyond 64 bits") << "123456789012345678901234" << 200;
-    QTest::newRow("nothing typed keeps the value") << "" << 100;
+    QTest::addColumn<QString>("said"); // the status afterwards; empty: nothing said
+    QTest::newRow("in range") << "77" << 77 << "";
+    QTest::newRow("250 stores 200") << "250" << 200 << "250 is outside 0..200: 200 was taken";
+    QTest::newRow("negative stores 0") << "-5" << 0 << "-5 is outside 0..200: 0 was taken";
+    QTest::newRow("beyond 64 bits") << "123456789012345678901234" << 200
+                                    << "123456789012345678901234 is outside 0..200: 200 was taken";
+    // The "e" is no part of a whole number: refused aloud, never a silent 13.
+    QTest::newRow("1e3") << "1e3" << 13 << "Type a whole number from 0 to 200";
+    QTest::newRow("nothing typed keeps the value") << "" << 100 << "";
 }
 
 void TestTableGrid::numberEditorClampsOnCommit() {
     QFETCH(QString, typed);
     QFETCH(int, stored);
+    QFETCH(QString, said);
+    SetCurrentLang(lEng);
     TGridRig Rig(tidDraft);
+    QSignalSpy Status(&Rig.Grid, &TfrGrid::StatusText);
     Rig.Click(12, 8);
     Rig.Key(Qt::Key_Return);
     TCellEditor* Editor = Rig.Grid.Editor();
@@ -356,11 +365,18 @@ void TestTableGrid::numberEditorClampsOnCommit() {
         QTest::keyClick(Editor, Qt::Key_Backspace);
     else
         QTest::keyClicks(Editor, typed);
+    if (!typed.contains('e'))
+        QCOMPARE(Editor->text(), typed); // every keystroke kept on screen
     QTest::keyClick(Editor, Qt::Key_Return);
     QVERIFY(!Editor->isVisible());
     QVERIFY(Rig.Cells()->hasFocus());
     QCOMPARE(Rig.Value(12, 8), stored);
     QVERIFY(Rig.Table().Cell(12, 8).IsSet);
+    if (said.isEmpty())
+        QCOMPARE(Status.count(), 0);
+    else
+        QVERIFY2(!Status.isEmpty() && Status.first().at(0).toString() == said,
+                 qPrintable(Status.isEmpty() ? QString() : Status.first().at(0).toString()));
 }
 
 void TestTableGrid::numberEditorPlacementCancelAndClickCommit() {
@@ -486,6 +502,34 @@ void TestTableGrid::changeMarksLeaveTheColours() {
     QCOMPARE(Pixel(Rig.Picture(), {Right - 1, Changed.top()}), Fill);
 }
 
+void TestTableGrid::framesOfTheCurrentCellLeaveItsNumberWhole() {
+    TGridRig Rig;
+    Rig.SetValue(5, 5, 77);
+    Rig.SetValue(7, 5, 77);
+    Rig.Config.MarkDeviceBaseline(); // no change marks in the way
+    Rig.Click(5, 5);                          // current and focused: the black frame
+    Rig.Grid.SetCurrentTablePosition({5, 5}); // the engine's cell: the other frame
+    QVERIFY(Rig.Cells()->hasFocus());
+    const QImage Picture = Rig.Picture();
+    // The ink of "77" in the plain cell, as offsets from its corner.
+    const QRect Plain = Rig.Rect(7, 5);
+    const QColor Fill = Pixel(Picture, Plain.topLeft());
+    QRect Ink;
+    for (int Y = 0; Y < Plain.height(); ++Y)
+        for (int X = 0; X < Plain.width(); ++X)
+            if (Pixel(Picture, Plain.topLeft() + QPoint(X, Y)) != Fill)
+                Ink |= QRect(X, Y, 1, 1);
+    QVERIFY(Ink.width() > 4);
+    // The framed cell shows the same number, with no frame line through it.
+    const QRect Framed = Rig.Rect(5, 5);
+    for (int Y = Ink.top(); Y <= Ink.bottom(); ++Y)
+        for (int X = Ink.left(); X <= Ink.right(); ++X)
+            QCOMPARE(Pixel(Picture, Framed.topLeft() + QPoint(X, Y)),
+                     Pixel(Picture, Plain.topLeft() + QPoint(X, Y)));
+    // The frames still show beside it.
+    QCOMPARE(Pixel(Picture, Framed.topLeft() + QPoint(3, Framed.height() - 4)), kBlack);
+}
+
 void TestTableGrid::axesArePaintedWhereTheirNumbersSay() {
     TGridRig Rig;
     QCoreApplication::processEvents();
@@ -583,8 +627,11 @@ void TestTableGrid::copyPasteInterpolateAndSmoothByKeys() {
         QCOMPARE(Rig.Value(Col, 6), 10 + (Col - 27) * 10);
     QCOMPARE(Status.last().at(0).toString(), QStringLiteral("Cells pasted: 5"));
 
-    // From a spreadsheet: a block with a hole, pasted on the top-left of the selection.
+    // From a spreadsheet: a block with a hole, onto a selected rectangle of its size picked
+    // in any order.
     QApplication::clipboard()->setText("7\t8\r\n\t9,5\r\n");
+    Rig.Click(11, 10, Qt::ControlModifier);
+    Rig.Click(10, 9, Qt::ControlModifier);
     Rig.Click(10, 10, Qt::ControlModifier);
     Rig.Click(11, 9, Qt::ControlModifier);
     Rig.Key(Qt::Key_V, Qt::ControlModifier);
@@ -592,12 +639,14 @@ void TestTableGrid::copyPasteInterpolateAndSmoothByKeys() {
     QCOMPARE(Rig.Value(11, 9), 8);
     QCOMPARE(Rig.Value(10, 10), 100);
     QCOMPARE(Rig.Value(11, 10), 10);
+    QCOMPARE(Status.last().at(0).toString(), QStringLiteral("Cells pasted: 3"));
     // One number fills the whole selection.
     QApplication::clipboard()->setText("55");
     Rig.Key(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Rig.Value(10, 10), 55);
     QCOMPARE(Rig.Value(11, 9), 55);
-    QCOMPARE(Rig.Value(10, 9), 7);
+    QCOMPARE(Rig.Value(10, 9), 55);
+    QCOMPARE(Rig.Value(12, 9), 100);
     // Down the columns, then smoothing.
     Rig.Key(Qt::Key_Escape);
     Rig.SetValue(20, 0, 0);
@@ -621,6 +670,64 @@ void TestTableGrid::copyPasteInterpolateAndSmoothByKeys() {
     QCOMPARE(Rig.Value(29, 6), 100);
     QCOMPARE(Rig.Value(20, 5), 100);
     QCOMPARE(Rig.Value(0, 0), 10);
+}
+
+void TestTableGrid::editsFollowTheSelectionAndSayWhatTheyDid() {
+    TGridRig Rig(tidDraft);
+    QSignalSpy Status(&Rig.Grid, &TfrGrid::StatusText);
+    QUndoStack& Stack = Rig.Config.UndoStack();
+    auto LastStatus = [&] { return Status.last().at(0).toString(); };
+    // Cells toggled out of order: columns 2, 10, 5 of row 4; the ends are the outer ones.
+    Rig.SetValue(2, 4, 20);
+    Rig.SetValue(10, 4, 100);
+    for (int Col : {2, 10, 5})
+        Rig.Click(Col, 4, Qt::ControlModifier);
+    Rig.Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Rig.Value(5, 4), 50);
+    QCOMPARE(Rig.Value(2, 4), 20);
+    QCOMPARE(Rig.Value(10, 4), 100);
+    QCOMPARE(LastStatus(), QStringLiteral("Rows interpolated: 1"));
+    QCOMPARE(Stack.count(), 1);
+
+    // An unset end (a draft cell holding a hidden 100) is no end: the row stays, and says so.
+    Rig.Key(Qt::Key_Escape);
+    Rig.SetValue(10, 6, 0);
+    for (int Col : {10, 2, 5})
+        Rig.Click(Col, 6, Qt::ControlModifier);
+    Rig.Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Rig.Value(5, 6), 100);
+    QVERIFY(!Rig.Table().Cell(5, 6).IsSet);
+    QCOMPARE(LastStatus(), QStringLiteral("Rows interpolated: 0; rows with an end not set (left alone): 1"));
+    QCOMPARE(Stack.count(), 1);
+    // Smoothing goes by set cells only: around (5, 6) every cell is unset, so it stays.
+    Rig.Key(Qt::Key_Escape);
+    Rig.Click(5, 6, Qt::ControlModifier);
+    Rig.Key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!Rig.Table().Cell(5, 6).IsSet);
+    QCOMPARE(LastStatus(), QStringLiteral("Cells smoothed: 0; with no set cell around (left alone): 1"));
+
+    // A block onto separate cells would write cells nobody selected: refused.
+    Rig.Key(Qt::Key_Escape);
+    Rig.Click(0, 0, Qt::ControlModifier);
+    Rig.Click(3, 2, Qt::ControlModifier);
+    Rig.Click(6, 0, Qt::ControlModifier);
+    for (const char* Block : {"1\t2\n3\t4\n", "\t\t150"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(Block));
+        Rig.Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(LastStatus().startsWith("Nothing pasted: the clipboard holds a "), qPrintable(LastStatus()));
+        QCOMPARE(Stack.count(), 1);
+    }
+    QCOMPARE(Rig.Value(0, 0), 100);
+    QCOMPARE(Rig.Value(1, 0), 100);
+    // Values beyond 0..200 are held at the limits, and the status counts them.
+    Rig.Key(Qt::Key_Escape);
+    Rig.Click(28, 11);
+    QApplication::clipboard()->setText("250\t-3\t77\n");
+    Rig.Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Rig.Value(28, 11), 200);
+    QCOMPARE(Rig.Value(29, 11), 0);
+    QCOMPARE(Rig.Value(30, 11), 77);
+    QCOMPARE(LastStatus(), QStringLiteral("Cells pasted: 3, of them held to 0..200: 2"));
 }
 
 void TestTableGrid::pasteErrorsChangeNothing() {

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void projectSaveAndOpen();
     void lastStateComesBackAfterARestart();
     void lastStateThatCannotBeWrittenIsReported();
+    void discardGoesBackToTheDeviceOnly();
     void boxAfterAReadHoldsNoReplyBack();
     void saveDialogsAskBeforeReplacing();
     void titleNamesOnlyAProjectThatOpened();
@@ -240,6 +241,47 @@ void TestWindowConfig::lastStateComesBackAfterARestart() {
     QVERIFY(!TabVisible(again, kpGrid));
     QCOMPARE(int(again.Config().Draft().Cell(4, 7).DTConf), 150);
     QVERIFY(again.Config().Draft().Cell(4, 7).IsSet);
+}
+
+void TestWindowConfig::discardGoesBackToTheDeviceOnly() {
+    {
+        TWindowRig rig(Prefs());
+        rig.Config().Draft().CommitValue(4, 7, 150);
+        rig.Config().Loadable().CommitValue(2, 2, 30);
+        rig.Window->close();
+    }
+    TWindowRig rig(Prefs());
+    // The keys reach the window's shortcuts only while it is the active window.
+    rig.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.Window.get()));
+    QAction* discard = rig.Window->findChild<QAction*>("acDiscardChanges");
+    QVERIFY(discard);
+    QVERIFY(!discard->isEnabled());
+    // Right after the start with the last session's work: the key says why it does nothing.
+    QTest::keyClick(rig.Window.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(rig.Window->StatusText()->Text(),
+             QString::fromUtf8("Отменять нечего: из устройства ещё ничего не прочитано и в него ничего не записано"));
+    QCOMPARE(int(rig.Config().Draft().Cell(4, 7).DTConf), 150);
+    QCOMPARE(int(rig.Config().Loadable().Cell(2, 2).DTConf), 30);
+    QCOMPARE(rig.Config().UndoStack().count(), 0);
+
+    // After a read the device's loadable table, curves and settings come back; the draft stays.
+    QVERIFY(rig.WaitFound());
+    rig.Window->ReadSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtReadConfigDone));
+    QVERIFY(discard->isEnabled());
+    const TTableValues readTable = rig.Config().Loadable().TableValues();
+    const TSettings readSettings = rig.Config().Settings();
+    rig.Config().EditTable(tidLoadable, "edit", [](TTable& table) { table.CommitValue(2, 2, 7); });
+    rig.Config().EditTable(tidDraft, "edit", [](TTable& table) { table.CommitValue(4, 7, 190); });
+    QVERIFY(rig.Config().ConfigDataSource().SetItemValue(21, 58));
+    QTest::keyClick(rig.Window.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(rig.Config().Loadable().TableValues() == readTable);
+    QVERIFY(rig.Config().Settings() == readSettings);
+    QCOMPARE(int(rig.Config().Draft().Cell(4, 7).DTConf), 190);
+    QVERIFY2(rig.Window->StatusText()->Text().endsWith(QString::fromUtf8("черновик не изменён")),
+             qPrintable(rig.Window->StatusText()->Text()));
+    rig.Window->close();
 }
 
 void TestWindowConfig::lastStateThatCannotBeWrittenIsReported() {

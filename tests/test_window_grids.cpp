@@ -54,6 +54,7 @@ private Q_SLOTS:
     void clearDraftAsksAndCanBeUndone();
     void copyToDraftLeavesZerosUnset();
     void editMenuKeysUndoRedoDiscardAndMarks();
+    void ctrlTabAndHistoryStayInSight();
     void liveMarkerReachesBothGrids();
     void tableWrittenToTheDeviceComesBack();
 
@@ -155,6 +156,7 @@ void TestWindowGrids::copyToDraftLeavesZerosUnset() {
 
 void TestWindowGrids::editMenuKeysUndoRedoDiscardAndMarks() {
     TGridRig Rig(Prefs());
+    Rig.Config().MarkDeviceBaseline(); // as a read does: "discard" has a device to go back to
     TfrGrid* Grid = Rig.Window->LoadableGrid();
     const TTable& Table = Rig.Config().Loadable();
     Rig.ShowPage(kpConfig);
@@ -188,6 +190,47 @@ void TestWindowGrids::editMenuKeysUndoRedoDiscardAndMarks() {
     QVERIFY(Rig.Window->StatusText()->Text() != Said); // "nothing changed"
     Rig.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Table.Cell(6, 6).DTConf, 111);
+}
+
+void TestWindowGrids::ctrlTabAndHistoryStayInSight() {
+    TGridRig Rig(Prefs());
+    QTabWidget* Pages = Rig.Window->Pages();
+    QCOMPARE(Rig.Config().ChartKind(), int(kd3D));
+    // Ctrl+Tab from "Загружаемый график 3D" onwards, and back: only tabs the kind shows.
+    Rig.ShowPage(kpConfig);
+    QStringList Visited;
+    for (Qt::KeyboardModifiers Mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier})
+        for (int I = 0; I < Pages->count() + 1; ++I) {
+            Rig.Key(Mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, Mods);
+            QVERIFY2(Pages->isTabVisible(Pages->currentIndex()),
+                     qPrintable(Pages->tabText(Pages->currentIndex())));
+            Visited << Pages->currentWidget()->objectName();
+        }
+    QVERIFY(!Visited.contains("tsSaveChart1D"));
+    QVERIFY(!Visited.contains("tsSaveChart2DRound"));
+    QVERIFY(Visited.contains("tsGrid") && Visited.contains("tsSettings"));
+
+    // One history for every table and curve: an undo brings its page to the front...
+    Rig.Config().EditCurve(ck2DRound, QString::fromUtf8("Кривая"), [](TLimitCurve& C) {
+        C.SetPoint(2, {40, 150});
+    });
+    Rig.Config().EditTable(tidLoadable, QString::fromUtf8("Ввод"), [](TTable& T) { T.CommitValue(2, 2, 7); });
+    Rig.ShowPage(kpGrid);
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Rig.Config().Loadable().Cell(2, 2).DTConf, 100);
+    QCOMPARE(Pages->currentWidget(), Rig.Window->KindPage(kpConfig));
+    QCOMPARE(Rig.Window->StatusText()->Text(), QString::fromUtf8("Отменено: Ввод"));
+    // ...and a page the kind hides stays hidden, but the status names what changed there.
+    Rig.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Rig.Config().Curve(ck2DRound).Mas()[2].Y, 100);
+    QCOMPARE(Pages->currentWidget(), Rig.Window->KindPage(kpConfig));
+    QVERIFY2(Rig.Window->StatusText()->Text().startsWith(
+                 QString::fromUtf8("Отменено: Кривая (на странице, скрытой")),
+             qPrintable(Rig.Window->StatusText()->Text()));
+    Rig.Key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Rig.Config().Curve(ck2DRound).Mas()[2].Y, 150);
+    QVERIFY(Rig.Window->StatusText()->Text().startsWith(QString::fromUtf8("Повторено: Кривая")));
 }
 
 void TestWindowGrids::liveMarkerReachesBothGrids() {

@@ -11,7 +11,9 @@
 #include "Oscillograf.h"
 #include "Preferences.h"
 #include "QcpInclude.h"
+#include "SchemaPage.h"
 #include "StatRecording.h"
+#include "SurfacePlot.h"
 #include "Trans.h"
 
 #include <QAbstractButton>
@@ -223,6 +225,11 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QCOMPARE(chart->xAxis->label(), QString("Yellow, %"));
     QCOMPARE(chart->yAxis->label(), QString("Output, % of input"));
     QCOMPARE(RightAxisLabel(0), QString("0, V"));
+    // The surface's axes and the wiring diagram are drawn too.
+    QCOMPARE(TSurfacePlot::YellowAxisTitle(), QString("Yellow"));
+    for (const TSchemaWireInfo& wire : SchemaWires())
+        QVERIFY2(!HasCyrillic(wire.Label), qPrintable(wire.Label));
+    QCOMPARE(SchemaWires()[1].Label, QString("Yellow, 0–10 V"));
     QVERIFY(scope->Picture() != scopeRussian);
     QImage scopeEnglish = ScopeBackground();
     DrawScopeValues(scopeEnglish, QByteArray(kScopeCaptureBytes, '\x5A'), aXReadQuick, TScopeCaptions{});
@@ -246,6 +253,7 @@ void TestWindowTexts::everyTextFollowsTheLanguage() {
     QCOMPARE(window.findChild<QAction*>("acPlay")->text(), QString::fromUtf8("Запустить статистику"));
     QCOMPARE(transfer->windowTitle(), QString::fromUtf8("Обмен"));
     QCOMPARE(chart->xAxis->label(), QString::fromUtf8("Желтый, %"));
+    QCOMPARE(SchemaWires()[1].Label, QString::fromUtf8("Желтый, 0–10 В"));
     QCOMPARE(scope->Picture(), scopeRussian);
     QVERIFY(window.windowTitle().startsWith(QString::fromUtf8("Настройка Tarvel")));
     window.close();

@@ -317,20 +317,100 @@ Replace the program without a saved copy of the configuration?</translation>
         <source>Программа не записана: %1. Запустите запись снова; устройство, оставшееся в загрузчике, найдёт поиск загрузчика.</source>
         <translation>The program was not written: %1. Start the write again; a device left in its loader is found by the loader search.</translation>
     </message>
+    <message>
+        <source>Файл программы (выбирается кнопкой «…»):</source>
+        <translation>Program file (chosen with the “…” button):</translation>
+    </message>
+    <message>
+        <source>%1 байт</source>
+        <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>TSchemaView</name>
+    <message>
+        <source>транзистор</source>
+        <translation>transistor</translation>
+    </message>
+    <message>
+        <source>АЦП</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>Микро-
+контроллер</source>
+        <translation>Micro-
+controller</translation>
+    </message>
+    <message>
+        <source>ЦАП</source>
+        <translation>DAC</translation>
+    </message>
+    <message>
+        <source>Питание</source>
+        <translation>Power supply</translation>
+    </message>
+    <message>
+        <source>сквозной канал</source>
+        <translation>pass-through channel</translation>
+    </message>
+    <message>
+        <source>Вход: белый экранированный, 0–5 В</source>
+        <translation>Input: white shielded, 0–5 V</translation>
+    </message>
+    <message>
+        <source>Желтый, 0–10 В</source>
+        <translation>Yellow, 0–10 V</translation>
+    </message>
+    <message>
+        <source>Синий, 0–24 В</source>
+        <translation>Blue, 0–24 V</translation>
+    </message>
+    <message>
+        <source>Серый, 0–24 В</source>
+        <translation>Gray, 0–24 V</translation>
+    </message>
+    <message>
+        <source>Белый: датчик Холла, импульсы</source>
+        <translation>White: Hall sensor, pulses</translation>
+    </message>
+    <message>
+        <source>Красный: питание +</source>
+        <translation>Red: supply +</translation>
+    </message>
+    <message>
+        <source>Черный: масса</source>
+        <translation>Black: ground</translation>
+    </message>
+    <message>
+        <source>Выход: коричневый экранированный, 0–5 В</source>
+        <translation>Output: brown shielded, 0–5 V</translation>
+    </message>
+    <message>
+        <source>Доп. выход: коричневый, 0–5 В</source>
+        <translation>Additional output: brown, 0–5 V</translation>
+    </message>
+    <message>
+        <source>Зеленый: выход транзисторного ключа</source>
+        <translation>Green: transistor switch output</translation>
+    </message>
+    <message>
+        <source>Блок-схема устройства и подключение проводов</source>
+        <translation>Block diagram of the device and its wiring</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDelegate</name>
     <message>
-        <source>Введите число от %1 до %2; дробную часть можно отделить точкой или запятой</source>
-        <translation>Enter a number from %1 to %2; the fraction may follow a point or a comma</translation>
-    </message>
-    <message>
-        <source>Введите целое число от %1 до %2</source>
-        <translation>Enter a whole number from %1 to %2</translation>
-    </message>
-    <message>
         <source>Знак «%1» нельзя записать в пароль устройства: пароль хранится в кодировке Windows-1251 (латинские и русские буквы, цифры, знаки препинания)</source>
         <translation>The character &quot;%1&quot; cannot be stored in the device password: the password is kept in the Windows-1251 encoding (Latin and Russian letters, digits, punctuation)</translation>
+    </message>
+</context>
+<context>
+    <name>TSurfacePlot</name>
+    <message>
+        <source>Желтый</source>
+        <translation>Yellow</translation>
     </message>
 </context>
 <context>
@@ -472,10 +552,6 @@ Replace the program without a saved copy of the configuration?</translation>
         <translation>&amp;Edit</translation>
     </message>
     <message>
-        <source>Отменить изменения после чтения или записи</source>
-        <translation>Discard changes since the last read or write</translation>
-    </message>
-    <message>
         <source>Выделить все ячейки</source>
         <translation>Select all cells</translation>
     </message>
@@ -576,6 +652,10 @@ Qt %2</translation>
     <message>
         <source>Стереть журнал ошибок устройства? Его записи будут удалены без возврата.</source>
         <translation>Erase the device&apos;s error journal? Its records are deleted for good.</translation>
+    </message>
+    <message>
+        <source>Отменить изменения после чтения или записи (кроме черновика)</source>
+        <translation>Discard changes since the last read or write (the draft stays)</translation>
     </message>
 </context>
 <context>
