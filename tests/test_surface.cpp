@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +273,22 @@ void TestSurface::typedMagnificationReachesThePlot() {
     // Beyond the range: the field keeps to 0.01..1.9.
     Box->setValue(5);
     QCOMPARE(Rig.Plot()->Magnification(), 1.9);
+
+    // "2" typed stays on screen (it used to be dropped in silence) and ends at the limit, said;
+    // a letter is refused aloud.
+    SetCurrentLang(lEng);
+    Box->setLocale(QLocale::c());
+    QSignalSpy Said(&Rig.Frame, &TfrSurface::StatusMessage);
+    Box->setValue(1);
+    Box->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(Box, "2");
+    QCOMPARE(Box->text(), QStringLiteral("2"));
+    QTest::keyClick(Box, Qt::Key_Return);
+    QCOMPARE(Box->value(), 1.9);
+    QCOMPARE(Rig.Plot()->Magnification(), 1.9);
+    QCOMPARE(Said.last().at(0).toString(), QStringLiteral("2 is outside 0.01..1.90: 1.90 was taken"));
+    QTest::keyClicks(Box, "x");
+    QVERIFY(Said.last().at(0).toString().startsWith("Type a number from 0.01 to 1.90"));
 }
 
 void TestSurface::interpolationToggle() {
