@@ -153,6 +153,7 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     pcPages->addTab(tsSchema, tr("Схема"));
     CreateStatusBar();
     CreateTableEditing();
+    CreateDriveViews();
     CreateCommandMenu();
     CreateSyncParts();
     // Every bar and action exists by now.
@@ -449,6 +450,10 @@ void TfmMain::ShowBarsOfPage(int AIndex) {
     barSettings->setVisible(settingsBar);
     barConfig->setVisible(page == KindPage(kpConfig));
     barTable->setVisible(page == KindPage(kpGrid));
+    if (barCoverage)
+        barCoverage->setVisible(page == KindPage(kpGrid) || page == KindPage(kpConfig) ||
+                                page == KindPage(kpSaveChart1D) || page == KindPage(kpSaveChart2DYelow) ||
+                                page == KindPage(kpSaveChart2DRound));
     bar3DChart->setVisible(page == KindPage(kp3DChart));
     if (!barXmel)
         return;
@@ -1239,6 +1244,7 @@ void TfmMain::FirstShow() {
     // What the last-state file had to say waits until the window is there to say it.
     if (!FStartupResult.Errors.isEmpty() || !FStartupResult.Warnings.isEmpty())
         QTimer::singleShot(0, this, [this] { ShowResult(std::exchange(FStartupResult, {})); });
+    QTimer::singleShot(0, this, &TfmMain::OfferRecoveredRecording);
 }
 
 void TfmMain::closeEvent(QCloseEvent* AEvent) {

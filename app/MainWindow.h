@@ -5,6 +5,7 @@
 #include "ConfigDiff.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
+#include "DriveCoverage.h"
 #include "ModelResult.h"
 #include "PortList.h"
 
@@ -26,6 +27,7 @@ class TfrJournal;
 class TfrSurface;
 class TfrGrid;
 struct TMarkerRecord;
+class TCoverageLegend;
 class TfrStat;
 class QComboBox;
 class QDockWidget;
@@ -244,6 +246,16 @@ private:
     TfrGrid* CurrentGrid() const;
     void ShowCurrentPosition(const TMarkerRecord& AMarker);
 
+    // A recorded drive on the editors (MainWindowDrive.cpp): its coverage, the replayed
+    // moment, and the recording a crash left behind.
+    void CreateDriveViews();
+    void RetranslateDriveViews();
+    void ShowCoverage(bool AOn);
+    void RefreshCoverage(bool AReplaced);
+    void ShowReplayMoment(const TStatSample& ASample);
+    void EndReplayMoment();
+    void OfferRecoveredRecording();
+
     TMainWindowOptions FOptions;
     std::unique_ptr<TUiServices> FOwnUi;
     TUiServices* FUi = nullptr;
@@ -281,6 +293,11 @@ private:
     QToolBar* barSettings = nullptr;
     QToolBar* barConfig = nullptr;
     QToolBar* barTable = nullptr;
+    QToolBar* barCoverage = nullptr;
+    QAction* acCoverage = nullptr;
+    TCoverageLegend* FCoverageLegend = nullptr;
+    TDriveCoverage FCoverage;
+    QString FLeftRecording; // a recovery file found at the start, taken aside
     QWidget* tsOscillograf = nullptr;
     TfrOscillograf* frOscillograf1 = nullptr;
     QWidget* tsJournal = nullptr;

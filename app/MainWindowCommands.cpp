@@ -79,6 +79,7 @@ void TfmMain::CreateCommandMenu() {
     add(barSettings, named("mnuWriteSettings"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     add(barTable, named("mnuNewTable"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     add(barConfig, named("mnuCopyConfToTable"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    add(barCoverage, acCoverage, key(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     add(bar3DChart, frSurface->InterpolAction(), key(Qt::CTRL | Qt::Key_I));
     add(bar3DChart, frSurface->MoveToConfAction(), key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     QDoubleSpinBox* magnification = frSurface->MagnificationBox();
@@ -98,6 +99,9 @@ void TfmMain::CreateCommandMenu() {
     add(barStat, frStat1->acPlay, key(Qt::Key_F5));
     add(barStat, frStat1->acStop, key(Qt::SHIFT | Qt::Key_F5));
     add(barStat, frStat1->acPause, key(Qt::Key_F6));
+    add(barStat, frStat1->acReplay, key(Qt::Key_F7));
+    add(barStat, frStat1->acReplayPlay, key(Qt::Key_F8));
+    add(barStat, frStat1->acReplaySpeed, key(Qt::SHIFT | Qt::Key_F8));
     // The captions of the capture buttons are widths alone; the bar's name says what they do.
     const auto capture = [this](QAction* ASource) {
         return [this, ASource] { return barXmel->windowTitle() + QLatin1Char(' ') + ASource->toolTip(); };

@@ -62,6 +62,7 @@ void TfmMain::RetranslateUi() {
     RetranslateEditMenu();
     RetranslateCommandMenu();
     RetranslateSyncParts();
+    RetranslateDriveViews();
     mnuComPort->setToolTip(tr("COM Порт"));
     if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
         label->setText(tr("COM Порт"));

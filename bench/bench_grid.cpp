@@ -106,6 +106,27 @@ void RunSize(QSize AFrameSize, int ACount) {
     Cells->installEventFilter(&Counter);
     Print("marker move: update and event-loop flush", Measure(ACount * 4, Flushed));
     std::printf("  (%d paint events for %d moves)\n", Counter.Count, ACount * 4);
+
+    // A drive's coverage over the cells: every other cell visited, from a fifth of a second to
+    // about 20 s, so that bars, figures and dimmed cells are all painted (goal < 2 ms).
+    TCoverageGrid Coverage{};
+    for (int I = 0; I < kTableCells; I += 2)
+        Coverage[size_t(I)].Seconds = 0.2 * (I % 97 + 1);
+    Grid.SetCoverage(Coverage);
+    Print("cells with coverage, full repaint", Measure(ACount, [&](int) { Cells->render(&Image); }));
+    // The replayed moment moving over the covered table: old and new cell.
+    TTablePoint Replayed = Grid.CurrentTablePosition();
+    auto ReplayStep = [&](int AStep) {
+        const TTablePoint Next{(AStep * 5) % kTableCols, (AStep * 7) % kTableRows};
+        const QRegion Dirty = QRegion(Grid.Geometry().CellRect(Replayed.Col, Replayed.Row)) +
+                              QRegion(Grid.Geometry().CellRect(Next.Col, Next.Row));
+        Grid.SetReplayPosition(Next);
+        Replayed = Next;
+        Cells->render(&Image, Dirty.boundingRect().topLeft(), Dirty);
+    };
+    Print("replay frame move over coverage", Measure(ACount * 4, ReplayStep));
+    Grid.ClearReplayPosition();
+    Grid.ClearCoverage();
 }
 
 } // namespace

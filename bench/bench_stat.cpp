@@ -88,6 +88,9 @@ int main(int argc, char* argv[]) {
     frame->show();
     QApplication::processEvents();
     const double heapFrame = HeapMb();
+    // Every sample also goes to the recovery file, as while the window records.
+    QTemporaryDir recoveryDir;
+    frame->SetRecoveryPath(recoveryDir.filePath("recording.sts.part"));
     frame->SetStatStatus(stPlay);
     const double fillMs = TimeMs([&] {
         for (int i = 0; i < samples; ++i) {
@@ -114,7 +117,7 @@ int main(int argc, char* argv[]) {
     const TStats append = Summarize(perSample);
     std::printf("(times below are CPU time of the window's thread; wall time so far %.0f ms)\n", WallMsTotal);
     std::printf("append + replot per sample at %zu samples: median %.3f ms, p95 %.3f ms, max %.3f ms "
-                "(goal < 2 ms)\n",
+                "(goal < 1 ms, recovery file written)\n",
                 frame->Recording().Count(), append.Median, append.P95, append.Max);
 
     // ---- save and open

@@ -64,7 +64,24 @@ TManualSection Commands() {
            "tabs (the first line decides). An empty field is an unset cell as \"Очистить черновик\" "
            "leaves it (100); values 0..255, with the count of those above 200 on standard error. "
            "-o - writes the table file to standard output."),
-         E("stats FILE.sts -o OUT.csv", "A statistics recording as CSV, one line per sample."),
+         E("stats FILE.sts -o OUT.csv",
+           "A statistics recording as CSV, one line per sample. A file cut short (a power loss while "
+           "it was written) is converted up to its last whole record; the bytes cut are said on "
+           "standard error and the exit status is 0."),
+         E("stats FILE.sts --cells [--scale 0|1|2] [--ratio] -o OUT.csv",
+           "The time the engine spent in each cell of the 3D table: 12 lines, row 0 first as table "
+           "export writes them, of 32 fields, seconds with one decimal (0.0 where never). Each sample "
+           "counts until the next one, at most 1 s; the last counts nothing. --scale: the "
+           "engine-speed scale of the columns (default 0: 50 rpm steps; 1: 100; 2: 200). --ratio: "
+           "the mean output / input ratio in % there instead, weighted by time (an empty field where "
+           "no input was recorded)."),
+         E("record -o FILE.sts [--for DURATION] [--rate N] [--within S]",
+           "Record live values without the window: N reads a second (1..10, default 5), each sample "
+           "appended to FILE.sts as a whole record at once and forced to the disk at least every 5 s, "
+           "so the file is a valid recording whenever the program stops, even killed. Ends after "
+           "DURATION (30s, 10m, 8h; a plain number is seconds) or at Ctrl+C or SIGTERM, with exit 0. "
+           "A progress line every 10 s on standard error. A device that stops answering is polled "
+           "again (without -p: searched for again) and the gap stays in the file."),
          E("diff A B [--cells]",
            "What differs from A to B: project files (.bin), table files (.val), or the word device for "
            "what the device holds now (read on -p PORT or the port the search finds). One line per "

@@ -43,6 +43,26 @@ private:
     int FPos = 0;
 };
 
+} // namespace
+
+qint64 ParseDuration(const QString& AText) {
+    QString text = AText.trimmed();
+    qint64 unit = 1;
+    if (text.endsWith('s'))
+        text.chop(1);
+    else if (text.endsWith('m'))
+        unit = 60, text.chop(1);
+    else if (text.endsWith('h'))
+        unit = 3600, text.chop(1);
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    // Up to a year: far past any drive, far below an overflow of the timer.
+    if (!ok || count <= 0 || count * unit > 366LL * 24 * 3600)
+        return -1;
+    return count * unit;
+}
+
+namespace {
 bool ToInt(const QString& AText, int AMin, int AMax, int* AValue) {
     bool ok = false;
     const int v = AText.toInt(&ok);
@@ -108,7 +128,8 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
             AOpt.Each = true;
         } else if (c == TCliCommand::Flash && AReader.Option({}, "--backup", &value, &error)) {
             AOpt.BackupFile = value;
-        } else if ((c == TCliCommand::Find || c == TCliCommand::Flash || c == TCliCommand::Params) &&
+        } else if ((c == TCliCommand::Find || c == TCliCommand::Flash || c == TCliCommand::Params ||
+                    c == TCliCommand::Record) &&
                    AReader.Option({}, "--within", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 3600, &AOpt.WithinSeconds))
                 return QStringLiteral("--within takes whole seconds");
@@ -125,8 +146,24 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
                 AOpt.Format = TParamsFormat::Json;
             else if (error.isEmpty())
                 return QStringLiteral("--format must be text, csv or json");
+        } else if (c == TCliCommand::Stats && arg == "--cells") {
+            AReader.Next();
+            AOpt.StatsCells = true;
+        } else if (c == TCliCommand::Stats && arg == "--ratio") {
+            AReader.Next();
+            AOpt.StatsRatio = true;
+        } else if (c == TCliCommand::Stats && AReader.Option({}, "--scale", &value, &error)) {
+            if (error.isEmpty() && !ToInt(value, 0, 2, &AOpt.StatsScale))
+                return QStringLiteral("--scale must be 0, 1 or 2");
+        } else if (c == TCliCommand::Record && AReader.Option({}, "--for", &value, &error)) {
+            AOpt.RecordSeconds = ParseDuration(value);
+            if (error.isEmpty() && AOpt.RecordSeconds < 0)
+                return QStringLiteral("--for takes a duration such as 30s, 10m or 8h");
+        } else if (c == TCliCommand::Record && AReader.Option({}, "--rate", &value, &error)) {
+            if (error.isEmpty() && !ToInt(value, 1, 10, &AOpt.RecordRate))
+                return QStringLiteral("--rate takes 1 to 10 reads per second");
         } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead ||
-                    c == TCliCommand::Stats) &&
+                    c == TCliCommand::Stats || c == TCliCommand::Record) &&
                    AReader.Option("-o", "--output", &value, &error)) {
             AOpt.OutputFile = value;
         } else if (c == TCliCommand::Scope && AReader.Option({}, "--base", &value, &error)) {
@@ -192,7 +229,14 @@ QString CheckComplete(const TCliOptions& AOpt) {
     case TCliCommand::Stats:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE.sts is required");
+        if ((AOpt.StatsRatio || AOpt.StatsScale != 0) && !AOpt.StatsCells)
+            return QStringLiteral("--scale and --ratio go with --cells");
         return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
+    case TCliCommand::Record:
+        if (AOpt.OutputFile.isEmpty())
+            return QStringLiteral("-o FILE.sts is required");
+        return AOpt.OutputFile == QLatin1String("-") ? QStringLiteral("record writes to a file, not to -")
+                                                     : QString();
     default:
         return {};
     }
@@ -237,6 +281,8 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         opt.Command = TCliCommand::Stats;
     } else if (command == "diff") {
         opt.Command = TCliCommand::Diff;
+    } else if (command == "record") {
+        opt.Command = TCliCommand::Record;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {

@@ -21,7 +21,8 @@ enum class TCliCommand {
     Flash,
     Table, // export / import of a table file, no device
     Stats, // a statistics file to CSV, no device
-    Diff   // two configurations or tables, one of them may be the device
+    Diff,  // two configurations or tables, one of them may be the device
+    Record // live values into a statistics file, headless
 };
 enum class TParamsFormat { Text, Csv, Json };
 
@@ -52,7 +53,18 @@ struct TCliOptions {
     QStringList TableArgs; // what follows "table"
     QString OtherFile;     // diff: the second side (InputFile the first); "device" for the device
     bool EachCell = false; // diff: a line per table cell instead of one folded line
+    // stats --cells: seconds (or with --ratio the mean output / input ratio) per table cell
+    // under the engine-speed scale StatsScale.
+    bool StatsCells = false;
+    bool StatsRatio = false;
+    int StatsScale = 0;
+    // record: how long (0: until Ctrl+C or SIGTERM) and how many reads a second.
+    qint64 RecordSeconds = 0;
+    int RecordRate = 5;
 };
+
+// "30s", "10m", "8h" (a plain number is seconds) in seconds; -1 when the text is not one.
+qint64 ParseDuration(const QString& AText);
 
 struct TCliParseResult {
     TCliOptions Options;

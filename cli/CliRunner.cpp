@@ -7,6 +7,7 @@
 #include "FlashCommand.h"
 #include "PortList.h"
 #include "Preferences.h"
+#include "RecordCommand.h"
 #include "ScopeCommand.h"
 #include "StatsCommand.h"
 
@@ -157,6 +158,9 @@ QString TCliRunner::FailureText() const {
 }
 
 void TCliRunner::Begin() {
+    if (FOptions.Command == TCliCommand::Stats && FOptions.StatsCells)
+        return Finish(RunStatsCellsCommand(FOptions.InputFile, FOptions.OutputFile, FOptions.StatsScale,
+                                           FOptions.StatsRatio, FOut, FErr));
     if (FOptions.Command == TCliCommand::Stats)
         return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
     if (FOptions.Command == TCliCommand::Diff)
@@ -170,6 +174,11 @@ void TCliRunner::Begin() {
     // cannot take the result.
     if (!LoadDeviceKey() || !PrepareLog() || !CheckOutputTarget())
         return Finish(exUsage);
+    if (FOptions.Command == TCliCommand::Record) {
+        FRecord = std::make_unique<TRecordCommand>(FOptions, FConnection, FErr);
+        if (!FRecord->Prepare())
+            return Finish(exUsage);
+    }
     if (FOptions.Command == TCliCommand::Write) {
         // Nothing is sent unless the whole project file is sound.
         const TModelResult opened = OpenProjectFile(FConfiguration, FOptions.InputFile);
@@ -218,6 +227,8 @@ void TCliRunner::RunCommand() {
     switch (FOptions.Command) {
     case TCliCommand::Params:
         return RunParams();
+    case TCliCommand::Record:
+        return FRecord->Start([this](int ACode) { Finish(ACode); }, [this] { return FailureText(); });
     case TCliCommand::SetTime:
         return RunSingle(aSetDateTime, [this] { FConnection.StartSetDateTime(); });
     case TCliCommand::JournalClear:

@@ -12,10 +12,12 @@
 #include <QTextStream>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 enum TCliExit { exOk = 0, exDevice = 1, exUsage = 2 };
 
 class QImage;
+class TRecordCommand;
 // Encodes the scope picture for the output file APath (see EncodeScopePicture).
 using TPictureEncoder = std::function<bool(const QImage&, const QString& APath, QByteArray*, QString*)>;
 
@@ -82,6 +84,7 @@ private:
     QByteArray FSentImage;
     std::array<TDiffSide, 2> FDiffSides;
     QString FLastStatus;
+    std::unique_ptr<TRecordCommand> FRecord;
     bool FDone = false;
     int FExit = exOk;
 };

@@ -2,6 +2,7 @@
 
 #include "CliRunner.h"
 #include "DayNumber.h"
+#include "DriveCoverage.h"
 #include "FileAccess.h"
 #include "StatFile.h"
 
@@ -101,6 +102,9 @@ int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& 
     // Every record is checked before the first line is written: a bad file writes nothing.
     if (!ForEachPiece(file, AInput, result, [](const std::vector<TStatSample>&) { return true; }))
         return failed(result);
+    // A recording cut by a power loss: its whole records are converted, the cut is said.
+    if (const qint64 cut = file.size() % kStatRecordSize; cut != 0)
+        AErr << CutTailText(AInput, cut) << Qt::endl;
     const bool toStandardOutput = AOutput == QLatin1String("-");
     QSaveFile target(AOutput);
     if (!toStandardOutput) {
@@ -135,5 +139,33 @@ int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& 
         return failed(result);
     }
     AOut << QStringLiteral("%1 records written to %2").arg(records).arg(AOutput) << Qt::endl;
+    return exOk;
+}
+
+int RunStatsCellsCommand(const QString& AInput, const QString& AOutput, int AScale, bool ARatio,
+                         QTextStream& AOut, QTextStream& AErr) {
+    std::vector<TStatSample> samples;
+    const TStatOpenResult read = ReadStatFile(AInput, &samples);
+    for (const QString& line : read.Errors + read.Warnings)
+        AErr << line << Qt::endl;
+    if (!read.Ok())
+        return exUsage;
+    TDriveCoverage coverage;
+    coverage.Compute(samples, AScale);
+    const QString csv = CoverageCsv(coverage, ARatio);
+    if (AOutput == QLatin1String("-")) {
+        AOut << csv;
+        AOut.flush();
+        return exOk;
+    }
+    const QString error = WriteReplacing(AOutput, csv.toUtf8());
+    if (!error.isEmpty()) {
+        AErr << error << Qt::endl;
+        return exUsage;
+    }
+    AOut << QStringLiteral("%1 records over %2 s counted into %3")
+                .arg(samples.size())
+                .arg(QString::number(coverage.TotalSeconds(), 'f', 1), AOutput)
+         << Qt::endl;
     return exOk;
 }

@@ -280,6 +280,42 @@ void TfrGrid::SetCurrentTablePosition(const TTablePoint& APosition) {
     UpdateCell(Position.Col, Position.Row);
 }
 
+void TfrGrid::SetReplayPosition(const TTablePoint& APosition) {
+    const TTablePoint Position{std::clamp(APosition.Col, 0, kTableCols - 1),
+                               std::clamp(APosition.Row, 0, kTableRows - 1)};
+    if (FReplayPosition == Position)
+        return;
+    // The live frame gives way to the replay frame: both cells and the old replay cell.
+    UpdateCell(FCurrentTablePosition.Col, FCurrentTablePosition.Row);
+    if (FReplayPosition)
+        UpdateCell(FReplayPosition->Col, FReplayPosition->Row);
+    FReplayPosition = Position;
+    UpdateCell(Position.Col, Position.Row);
+}
+
+void TfrGrid::ClearReplayPosition() {
+    if (!FReplayPosition)
+        return;
+    UpdateCell(FReplayPosition->Col, FReplayPosition->Row);
+    FReplayPosition.reset();
+    UpdateCell(FCurrentTablePosition.Col, FCurrentTablePosition.Row);
+}
+
+void TfrGrid::SetCoverage(const TCoverageGrid& AGrid) {
+    FCoverage = AGrid;
+    FCoverageMax = 0;
+    for (const TCoverageCell& Cell : AGrid)
+        FCoverageMax = std::max(FCoverageMax, Cell.Seconds);
+    sgChart->update();
+}
+
+void TfrGrid::ClearCoverage() {
+    if (!FCoverage)
+        return;
+    FCoverage.reset();
+    sgChart->update();
+}
+
 void TfrGrid::SetShowChangeMarks(bool AShow) {
     if (AShow == FShowChangeMarks)
         return;
@@ -356,12 +392,19 @@ void TfrGrid::PaintCell(QPainter& APainter, int ACol, int ARow) const {
                                    : CellColour(Record.DTConf);
     APainter.fillRect(Rect, Fill);
     const bool Focused = ACol == sgChart->Col() && ARow == sgChart->Row() && sgChart->hasFocus();
-    const bool Positioned = FCurrentTablePosition == TTablePoint{ACol, ARow};
-    const bool Framed = Focused || Positioned;
+    // While a replay runs its frame stands in for the live one.
+    const bool Replayed = FReplayPosition && *FReplayPosition == TTablePoint{ACol, ARow};
+    const bool Positioned = !FReplayPosition && FCurrentTablePosition == TTablePoint{ACol, ARow};
+    const bool Framed = Focused || Positioned || Replayed;
     if (Focused)
         DrawClosedFrame(APainter, Qt::black, Left + 3, Top + 3, Right - 3, Bottom - 3);
-    if (Positioned)
+    if (FCoverage)
+        PaintCoverage(APainter, Rect, (*FCoverage)[size_t(CellIndex(ACol, ARow))]);
+    if (Replayed)
+        DrawClosedFrame(APainter, ReplayFrameColour(), Left + 1, Top + 1, Right - 2, Bottom - 2);
+    if (Positioned) {
         DrawClosedFrame(APainter, PositionFrameColour(), Left + 1, Top + 1, Right - 2, Bottom - 2);
+    }
     if (Shown) {
         // Left-aligned at the top of the cell shrunk by 1 pixel left and right, 2 top and
         // bottom, and cut off where it leaves that rectangle.
@@ -425,6 +468,49 @@ void TfrGrid::PaintComparedValue(QPainter& APainter, const QRect& ACell, const T
     APainter.setPen(Mark);
     APainter.drawText(Box, Qt::AlignCenter, Text);
     APainter.restore();
+}
+
+// Under the value, which stays black on whatever is drawn here.
+void TfrGrid::PaintCoverage(QPainter& APainter, const QRect& ARect, const TCoverageCell& ACell) const {
+    if (!ACell.Visited()) {
+        APainter.fillRect(ARect, CoverageDimColour());
+        return;
+    }
+    const int Bar = CoverageBarLength(ACell.Seconds, FCoverageMax, ARect.width() - 2);
+    constexpr int kBarHeight = 3;
+    APainter.fillRect(ARect.left() + 1, ARect.bottom() - kBarHeight, Bar, kBarHeight, CoverageBarColour());
+    // The figure only where it leaves the value's line free.
+    const QImage& Figure =
+        CoverageText(CoverageFigure(ACell.Seconds), APainter.device()->devicePixelRatioF());
+    const QSizeF Size = Figure.deviceIndependentSize();
+    if (Size.width() > ARect.width() - 2 || Size.height() * 2 + kBarHeight > ARect.height())
+        return;
+    APainter.drawImage(QPointF(ARect.right() - Size.width(), ARect.bottom() - kBarHeight - Size.height()),
+                       Figure);
+}
+
+const QImage& TfrGrid::CoverageText(const QString& AText, qreal ADevicePixelRatio) const {
+    constexpr int kMaxCached = 2048;
+    if (FCoverageTextRatio != ADevicePixelRatio || FCoverageTexts.size() > kMaxCached) {
+        FCoverageTexts.clear();
+        FCoverageTextRatio = ADevicePixelRatio;
+    }
+    auto Found = FCoverageTexts.constFind(AText);
+    if (Found != FCoverageTexts.cend())
+        return *Found;
+    QFont Font = font();
+    Font.setPointSize(7);
+    const QFontMetrics Metrics(Font);
+    const QSize Size(Metrics.horizontalAdvance(AText) + 1, Metrics.height());
+    QImage Image(Size * ADevicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    Image.setDevicePixelRatio(ADevicePixelRatio);
+    Image.fill(Qt::transparent);
+    QPainter Painter(&Image);
+    Painter.setFont(Font);
+    Painter.setPen(CoverageBarColour());
+    Painter.drawText(QRect(QPoint(0, 0), Size), Qt::AlignLeft | Qt::AlignTop, AText);
+    Painter.end();
+    return *FCoverageTexts.insert(AText, Image);
 }
 
 // Smaller where a narrow window leaves less room than "200" takes: every value of the range

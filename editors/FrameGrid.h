@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Configuration.h"
+#include "DriveCoverage.h"
 #include "GridGeometry.h"
 #include "TableEdits.h"
 
@@ -18,6 +19,7 @@
 
 #include <QSpinBox>
 #include <QWidget>
+#include <optional>
 
 #include <optional>
 
@@ -108,6 +110,19 @@ public:
     TTablePoint CurrentTablePosition() const { return FCurrentTablePosition; }
     void SetCurrentTablePosition(const TTablePoint& APosition);
 
+    // The operating point of a replayed moment: a blue frame in place of the live green one
+    // until the replay ends (the live position is still followed underneath).
+    std::optional<TTablePoint> ReplayPosition() const { return FReplayPosition; }
+    void SetReplayPosition(const TTablePoint& APosition);
+    void ClearReplayPosition();
+
+    // Where a recorded drive spent its time, over the cells without hiding their values: cells
+    // never visited dimmed, the others with a bar (square root of their share of the busiest
+    // cell) and their seconds at the bottom right.
+    bool CoverageShown() const { return FCoverage.has_value(); }
+    void SetCoverage(const TCoverageGrid& AGrid);
+    void ClearCoverage();
+
     // Marks on the cells changed since the last device read or write.
     bool ShowChangeMarks() const { return FShowChangeMarks; }
     void SetShowChangeMarks(bool AShow);
@@ -162,6 +177,8 @@ private:
     // Drawing.
     void PaintCells(QPainter& APainter, const QRect& ADirty) const;
     void PaintCell(QPainter& APainter, int ACol, int ARow) const;
+    void PaintCoverage(QPainter& APainter, const QRect& ARect, const TCoverageCell& ACell) const;
+    const QImage& CoverageText(const QString& AText, qreal ADevicePixelRatio) const;
     // AWidth: the room for the text in a cell.
     const QImage& CellText(int32_t AValue, qreal ADevicePixelRatio, int AWidth) const;
     void PaintComparedValue(QPainter& APainter, const QRect& ACell, const TValueRecord& ATheirs) const;
@@ -200,6 +217,11 @@ private:
     TSelectRegion FSelectedRegion;
     TTablePoint FCurrentTablePosition{0, kTableRows - 1};
     TTablePoint FEditedSell;
+    std::optional<TTablePoint> FReplayPosition;
+    std::optional<TCoverageGrid> FCoverage;
+    double FCoverageMax = 0;
+    mutable QHash<QString, QImage> FCoverageTexts;
+    mutable qreal FCoverageTextRatio = 0;
     bool FShowChangeMarks = true;
     std::optional<TTableValues> FComparison;
     bool FCompareSetMarks = false;

@@ -21,6 +21,11 @@ const QColor kAqua(0x00, 0xFF, 0xFF);
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kXGrid(64, 128, 128);
 const QColor kCurveLine(0xFF, 0x00, 0x00);
+const QColor kReplay(0x00, 0x00, 0xFF);
+
+QColor CoverageBarFill() {
+    return QColor(0, 0, 128, 150);
+}
 constexpr int kLineWidth = 5;
 constexpr double kSymbolSize = 8;
 
@@ -193,6 +198,15 @@ void TfrLimitChart::SetupAxes() {
 void TfrLimitChart::SetupSeries() {
     QCPAxis* X = ChartLimit->xAxis;
     QCPAxis* Y = ChartLimit->yAxis;
+    // Made first, so that the curve is drawn over the bars; on an axis of their own that is
+    // never shown.
+    FCoverageBars = new QCPBars(X, ChartLimit->yAxis2);
+    FCoverageBars->setWidth(1);
+    FCoverageBars->setWidthType(QCPBars::wtPlotCoords);
+    FCoverageBars->setPen(Qt::NoPen);
+    FCoverageBars->setBrush(CoverageBarFill());
+    FCoverageBars->setVisible(false);
+    ChartLimit->yAxis2->setVisible(false);
     SeriesLimit = new QCPCurve(X, Y);
     SeriesLimit->setPen(QPen(kCurveLine, kLineWidth));
     SeriesLimit->setScatterStyle(
@@ -259,7 +273,8 @@ void TfrLimitChart::SetupMarks() {
 void TfrLimitChart::RedrawCurve() {
     FMarkerIndex = 0;
     FCurrentPos = {};
-    SeriesCurrentPos->data()->set({QCPCurveData(0, 0, 0)});
+    const TCurvePoint Shown = FReplayPos.value_or(FCurrentPos);
+    SeriesCurrentPos->data()->set({QCPCurveData(0, Shown.X, Shown.Y)});
     RefreshCurve();
     RequestReplot();
 }
@@ -361,6 +376,35 @@ void TfrLimitChart::SetCurrentPosition(const TCurvePoint& APoint) {
     if (APoint == FCurrentPos)
         return;
     FCurrentPos = APoint;
+    if (!FReplayPos)
+        PlaceCurrentMarker(APoint, false);
+}
+
+void TfrLimitChart::ShowReplayPosition(const TMarkerRecord& AMarker) {
+    SetReplayPosition(CurrentPointOf(FKind, AMarker));
+}
+
+void TfrLimitChart::SetReplayPosition(const TCurvePoint& APoint) {
+    if (FReplayPos == APoint)
+        return;
+    FReplayPos = APoint;
+    PlaceCurrentMarker(APoint, true);
+}
+
+void TfrLimitChart::ClearReplayPosition() {
+    if (!FReplayPos)
+        return;
+    FReplayPos.reset();
+    PlaceCurrentMarker(FCurrentPos, false);
+}
+
+void TfrLimitChart::PlaceCurrentMarker(const TCurvePoint& APoint, bool AReplay) {
+    const QColor Line = AReplay ? kReplay : QColor(Qt::yellow);
+    if (SeriesCurrentPos->pen().color() != Line) {
+        SeriesCurrentPos->setPen(QPen(Line, kLineWidth));
+        SeriesCurrentPos->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(Qt::black),
+                                                          QBrush(AReplay ? kReplay : kLime), kSymbolSize));
+    }
     SeriesCurrentPos->data()->set({QCPCurveData(0, APoint.X, APoint.Y)});
     if (!isVisible()) {
         FDirty = true;
@@ -371,6 +415,33 @@ void TfrLimitChart::SetCurrentPosition(const TCurvePoint& APoint) {
         FCurrentLayer->replot();
         Q_EMIT Replotted();
     }
+}
+
+void TfrLimitChart::SetCoverage(const std::vector<double>& ASeconds) {
+    QVector<double> Keys;
+    QVector<double> Values;
+    double Max = 0;
+    for (size_t X = 0; X < ASeconds.size(); ++X) {
+        if (ASeconds[X] <= 0)
+            continue;
+        Keys << double(X);
+        Values << ASeconds[X];
+        Max = std::max(Max, ASeconds[X]);
+    }
+    FCoverageBars->setData(Keys, Values, true);
+    ChartLimit->yAxis2->setRange(0, Max > 0 ? Max * 4 : 1);
+    FCoverageBars->setVisible(true);
+    FCoverageShown = true;
+    RequestReplot();
+}
+
+void TfrLimitChart::ClearCoverage() {
+    if (!FCoverageShown)
+        return;
+    FCoverageShown = false;
+    FCoverageBars->setVisible(false);
+    FCoverageBars->data()->clear();
+    RequestReplot();
 }
 
 // ---- what the chart shows ---------------------------------------------------------------------

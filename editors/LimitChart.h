@@ -13,8 +13,10 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QCustomPlot;
+class QCPBars;
 class QCPCurve;
 class QCPItemLine;
 class QCPItemText;
@@ -46,6 +48,19 @@ public:
     // The operating point from the live parameters, in this curve's units.
     void ShowCurrentPosition(const TMarkerRecord& AMarker);
     void SetCurrentPosition(const TCurvePoint& APoint);
+
+    // The operating point of a replayed moment, drawn in blue in place of the live one until
+    // the replay ends (the live point is still followed underneath).
+    void ShowReplayPosition(const TMarkerRecord& AMarker);
+    void SetReplayPosition(const TCurvePoint& APoint);
+    void ClearReplayPosition();
+    std::optional<TCurvePoint> ReplayPosition() const { return FReplayPos; }
+
+    // Where a recorded drive spent its time along X: seconds per X unit as bars under the
+    // curve, the busiest unit a quarter of the chart high.
+    void SetCoverage(const std::vector<double>& ASeconds);
+    void ClearCoverage();
+    bool CoverageShown() const { return FCoverageShown; }
 
     const TGlobalParams& GlobalParams() const { return FGlobalParams; }
     // Where the selection marker and the operating-point marker stand, in axis units.
@@ -94,6 +109,8 @@ private:
     void RefreshChangeMarks();
     // A full redraw now when the chart is visible, else when it is shown next.
     void RequestReplot();
+    // The operating-point marker at APoint, in the replay's colours or the live ones.
+    void PlaceCurrentMarker(const TCurvePoint& APoint, bool AReplay);
 
     int HitTest(QPointF APixel) const;
     void SeriesLimitClick(int AIndex);
@@ -111,6 +128,8 @@ private:
     // The point the selection marker stands on: PointIndex, or 0 after a redraw.
     int FMarkerIndex = 0;
     TCurvePoint FCurrentPos;
+    std::optional<TCurvePoint> FReplayPos;
+    bool FCoverageShown = false;
     bool FSelfEdit = false;
     bool FDirty = false;
     int FDragMergeKey = 0;
@@ -124,6 +143,7 @@ private:
     QCPCurve* SeriesChangeMarks = nullptr;
     QCPCurve* SeriesCurrentPos = nullptr;
     QCPCurve* SeriesCompared = nullptr;
+    QCPBars* FCoverageBars = nullptr;
     QCPLayer* FCurrentLayer = nullptr;
     // The marks of SeriesLimit (X above each point, with its arrow) and of its invisible twin
     // SeriesLabelIN (Y beside each point).

@@ -42,6 +42,18 @@ inline QColor SelectedCellColour() {
 inline QColor PositionFrameColour() {
     return QColor(0, 128, 0);
 }
+// Frame of the cell of a replayed moment (in place of the live frame while a replay runs).
+inline QColor ReplayFrameColour() {
+    return QColor(0, 0, 255);
+}
+// Coverage of a recorded drive: the wash over cells never visited (the value still reads
+// through it), and the bar and figure of the visited ones.
+inline QColor CoverageDimColour() {
+    return QColor(64, 64, 64, 120);
+}
+inline QColor CoverageBarColour() {
+    return QColor(0, 0, 128);
+}
 
 // Mark on a cell changed since the last device read or write.
 inline QColor ChangeMarkColour() {

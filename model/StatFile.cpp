@@ -53,15 +53,22 @@ QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples) {
     return data;
 }
 
+QString CutTailText(const QString& AName, qint64 ACutBytes) {
+    return LocalText(
+               "Файл статистики «%1»: последняя запись неполная, %2 байт в конце не прочитаны",
+               "The statistics file \"%1\": the last record is incomplete, %2 bytes at its end were not "
+               "read")
+        .arg(Native(AName))
+        .arg(ACutBytes);
+}
+
 TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
-                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord) {
+                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord, qint64* ACutBytes) {
     TModelResult result;
-    if (AData.size() % kStatRecordSize != 0) {
-        result.Errors << BadFile(
-            AName, LocalText("длина %1 байт не кратна 64", "its length of %1 bytes is not a multiple of 64")
-                       .arg(AData.size()));
-        return result;
-    }
+    // A recording cut short (a power loss while it was written) keeps its whole records.
+    const qint64 cut = AData.size() % kStatRecordSize;
+    if (ACutBytes)
+        *ACutBytes = cut;
     const qsizetype count = AData.size() / kStatRecordSize;
     std::vector<TStatSample> samples(static_cast<size_t>(count));
     const char* at = AData.constData();
@@ -87,6 +94,8 @@ TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
         }
     }
     *ASamples = std::move(samples);
+    if (cut != 0)
+        result.Warnings << CutTailText(AName, cut);
     return result;
 }
 
@@ -145,8 +154,13 @@ TStatOpenResult ReadStatFile(const QString& APath, std::vector<TStatSample>* ASa
                              .arg(Native(APath), file.errorString());
         return result;
     }
-    const TModelResult decoded = DecodeStatRecords(data, APath, ASamples);
+    std::vector<TStatSample> samples;
+    const TModelResult decoded = DecodeStatRecords(data, APath, &samples, 0, &result.CutBytes);
     result.Errors = decoded.Errors;
-    result.Loaded = decoded.Ok();
+    result.Warnings = decoded.Warnings;
+    if (!decoded.Ok() || samples.empty())
+        return result;
+    *ASamples = std::move(samples);
+    result.Loaded = true;
     return result;
 }

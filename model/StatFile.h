@@ -20,13 +20,17 @@ constexpr double kStatValueLimit = 1e6;
 
 // The whole file in one buffer.
 QByteArray EncodeStatRecords(const std::vector<TStatSample>& ASamples);
-// Checks every record before anything is returned: the length must be a whole number of
-// records, every time a day number of the years 1..9999 and every value finite and below
-// kStatValueLimit. On failure ASamples is left alone and the error names the file AName.
-// AFirstRecord: the place of AData's first record in its file (a file read piece by piece),
-// for the record numbers of the messages.
+// Checks every whole record before anything is returned: every time a day number of the years
+// 1..9999 and every value finite and below kStatValueLimit. On failure ASamples is left alone
+// and the error names the file AName. AFirstRecord: the place of AData's first record in its
+// file (a file read piece by piece), for the record numbers of the messages. A length that is
+// not a whole number of records (a recording cut short) keeps the whole records: the bytes left
+// over go to ACutBytes and a warning (CutTailText) says so.
 TModelResult DecodeStatRecords(const QByteArray& AData, const QString& AName,
-                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord = 0);
+                               std::vector<TStatSample>* ASamples, qint64 AFirstRecord = 0,
+                               qint64* ACutBytes = nullptr);
+// What is said of a file AName whose last ACutBytes bytes are no whole record.
+QString CutTailText(const QString& AName, qint64 ACutBytes);
 
 // The folder "Stat" of the tool's data folder, created when missing; empty when it cannot be.
 QString EnsureStatFolder();
@@ -47,8 +51,10 @@ struct TStatSaveResult : TModelResult {
 TStatSaveResult SaveStatFile(const std::vector<TStatSample>& ASamples, const QString& APath);
 
 // Reads and checks a whole regular file of at most kStatFileMaxBytes; ASamples changes only on
-// success. An empty file is no error: ASamples is left alone and Loaded stays false.
+// success. An empty file (or one shorter than a record) is no error: ASamples is left alone and
+// Loaded stays false. CutBytes: the bytes past the last whole record (reported as a warning).
 struct TStatOpenResult : TModelResult {
     bool Loaded = false;
+    qint64 CutBytes = 0;
 };
 TStatOpenResult ReadStatFile(const QString& APath, std::vector<TStatSample>* ASamples);

@@ -29,35 +29,40 @@ void TStatRecording::Extend(double ATime) {
     FMaxTime = std::max(FMaxTime, ATime);
 }
 
-const TStatSample& TStatRecording::AddRecord(const TCurrentParams& ARecord, double ATime) {
-    const double in = RawToVolts(ARecord.InputRaw);
-    const double out = RawToVolts(ARecord.OutputRaw);
-    const double adv = RawToVolts(ARecord.AdvOutRaw);
-    const double yellow = ARecord.YellowPercent;
-    const bool hasSpeed = ARecord.RpmPeriod != 0 && ARecord.RpmPeriod != 0xFFFF;
-    const double rpm = hasSpeed ? 600000.0 / ARecord.RpmPeriod : 0.0;
-
-    ++FSums.AvarageCount;
-    FSums._In += in;
-    FSums._Out += out;
-    FSums._AdvOut += adv;
-    FSums._Yellow += yellow;
-    FSums._RPM += rpm;
-    FSums._Blue = ARecord.BlueState;
-    FSums._Gray = ARecord.GrayState;
-
+TStatSample PlottedSample(const TCurrentParams& ARecord, double ATime, double* ALastBlue, double* ALastGray) {
     const double blue = WireStatePlot(ARecord.BlueState);
     const double gray = WireStatePlot(ARecord.GrayState);
     if (blue >= 0)
-        FLastBlue = blue;
+        *ALastBlue = blue;
     if (gray >= 0)
-        FLastGray = gray;
-
-    Extend(ATime);
+        *ALastGray = gray;
+    const bool hasSpeed = ARecord.RpmPeriod != 0 && ARecord.RpmPeriod != 0xFFFF;
+    const double rpm = hasSpeed ? 600000.0 / ARecord.RpmPeriod : 0.0;
     TStatSample sample;
     sample.Time = ATime;
-    sample.Values = {in * 20, out * 20, adv * 20, yellow, rpm / 70, FLastBlue, FLastGray};
-    FSamples.push_back(sample);
+    sample.Values = {RawToVolts(ARecord.InputRaw) * 20,
+                     RawToVolts(ARecord.OutputRaw) * 20,
+                     RawToVolts(ARecord.AdvOutRaw) * 20,
+                     double(ARecord.YellowPercent),
+                     rpm / 70,
+                     *ALastBlue,
+                     *ALastGray};
+    return sample;
+}
+
+const TStatSample& TStatRecording::AddRecord(const TCurrentParams& ARecord, double ATime) {
+    const bool hasSpeed = ARecord.RpmPeriod != 0 && ARecord.RpmPeriod != 0xFFFF;
+    ++FSums.AvarageCount;
+    FSums._In += RawToVolts(ARecord.InputRaw);
+    FSums._Out += RawToVolts(ARecord.OutputRaw);
+    FSums._AdvOut += RawToVolts(ARecord.AdvOutRaw);
+    FSums._Yellow += ARecord.YellowPercent;
+    FSums._RPM += hasSpeed ? 600000.0 / ARecord.RpmPeriod : 0.0;
+    FSums._Blue = ARecord.BlueState;
+    FSums._Gray = ARecord.GrayState;
+
+    Extend(ATime);
+    FSamples.push_back(PlottedSample(ARecord, ATime, &FLastBlue, &FLastGray));
     return FSamples.back();
 }
 

@@ -42,6 +42,9 @@ double WireStatePlot(uint8_t AState);
 // here, and the reader opens every file it can write. 128 MB of records, about 111 hours at
 // five samples a second.
 constexpr size_t kStatMaxSamples = 2000000;
+// The sample of a record at ATime. A wire state other than 0, 1 and 2 repeats the value
+// plotted last for that wire (*ALastBlue, *ALastGray, updated), so the series stay aligned.
+TStatSample PlottedSample(const TCurrentParams& ARecord, double ATime, double* ALastBlue, double* ALastGray);
 
 class TStatRecording {
 public:

@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -106,8 +108,12 @@ TfrStat::TfrStat(QWidget* AParent) : QWidget(AParent), FClock(&DayNumberNow) {
     layout->addLayout(left, 1);
     layout->addWidget(CreateSidePanel());
     CreateActions();
+    CreateReplay();
     RetranslateUi();
     ResetRecording();
+    // Samples may stop (a lost device): what was written reaches the disk all the same.
+    FRecoverySync = new QTimer(this);
+    connect(FRecoverySync, &QTimer::timeout, this, [this] { FRecovery.Sync(); });
 }
 
 TfrStat::~TfrStat() {
@@ -284,17 +290,23 @@ void TfrStat::RetranslateUi() {
     for (const auto& [name, text] : kLabels)
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
             label->setText(tr(text));
-    const std::array<std::pair<QAction*, const char*>, 5> actions{{
+    const std::array<std::pair<QAction*, const char*>, 7> actions{{
         {acSaveStatFile, QT_TR_NOOP("Сохранить статистику")},
         {acOpenStatFile, QT_TR_NOOP("Загрузить статистику")},
         {acPlay, QT_TR_NOOP("Запустить статистику")},
         {acStop, QT_TR_NOOP("Остановить статистику")},
         {acPause, QT_TR_NOOP("Пауза статистики")},
+        {acReplay, QT_TR_NOOP("Повтор записи")},
+        {acReplayPlay, QT_TR_NOOP("Пуск/пауза")},
     }};
     for (const auto& [action, text] : actions) {
         action->setText(tr(text));
         action->setToolTip(action->text());
     }
+    // Short captions: the bar keeps its texts on a window of common width.
+    acReplayPlay->setToolTip(tr("Пуск и пауза повтора (пробел)"));
+    acReplaySpeed->setText(QStringLiteral("%1×").arg(FReplay->Speed()));
+    acReplaySpeed->setToolTip(tr("Скорость повтора: %1×").arg(FReplay->Speed()));
 }
 
 void TfrStat::Init() {
@@ -307,9 +319,16 @@ void TfrStat::Init() {
 void TfrStat::SetStatStatus(TStatStatus AStatus) {
     if (AStatus == FIsStatStatus)
         return;
-    if (FIsStatStatus == stStop)
+    if (FIsStatStatus == stStop) {
         ResetRecording();
+        StartRecovery();
+    }
+    if (AStatus == stStop)
+        FRecovery.Sync();
     FIsStatStatus = AStatus;
+    if (AStatus != stStop)
+        FReplay->End();
+    UpdateReplayActions();
     acStop->setEnabled(AStatus != stStop);
     acPause->setEnabled(AStatus == stPlay);
     acPlay->setEnabled(AStatus != stPlay);
@@ -325,6 +344,19 @@ void TfrStat::SetStatStatus(TStatStatus AStatus) {
         RequestReplot();
     }
     ApplyPollInterval();
+}
+
+void TfrStat::StartRecovery() {
+    FRecovery.Remove();
+    FRecoverySync->stop();
+    if (FRecoveryPath.isEmpty())
+        return;
+    QString error;
+    if (!FRecovery.Open(FRecoveryPath, &error)) {
+        qWarning("recovery file not written: %s", qPrintable(error));
+        return;
+    }
+    FRecoverySync->start(kStatSyncSeconds * 1000);
 }
 
 void TfrStat::ApplyPollInterval() {
@@ -344,10 +376,12 @@ void TfrStat::ResetRecording() {
     edEnd->clear();
     sbClearBegin->setEnabled(false);
     sbClearEnd->setEnabled(false);
+    FReplay->End();
     FRecording.Reset();
     ShowTexts(ResetTexts());
     HideExtremes();
     RequestReplot();
+    Q_EMIT RecordingChanged(true);
 }
 
 void TfrStat::ShowTexts(const TStatTexts& ATexts) {
@@ -376,7 +410,9 @@ void TfrStat::HideExtremes() {
 void TfrStat::AddStatisticsSample(const QByteArray& ARecord) {
     if (FIsStatStatus == stStop)
         return;
-    FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
+    const TStatSample& sample = FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
+    FRecovery.Append(sample);
+    Q_EMIT RecordingChanged(false);
     if (FRecording.Full()) {
         SetStatStatus(stStop);
         Q_EMIT StatusMessage(
@@ -498,12 +534,23 @@ void TfrStat::ChartDoubleClick(QMouseEvent* AEvent) {
 void TfrStat::ChartMousePress(QMouseEvent* AEvent) {
     MouseDown1 = OnMarker(0, AEvent->pos());
     MouseDown2 = OnMarker(1, AEvent->pos());
+    // Away from the markers, a press during the replay takes the cursor there.
+    FDraggingCursor = FReplay->Active() && !MouseDown1 && !MouseDown2 && AEvent->button() == Qt::LeftButton &&
+                      ChartStat->axisRect()->rect().contains(AEvent->pos());
+    if (FDraggingCursor) {
+        ChartStat->setInteractions(QCP::Interactions());
+        FReplay->SetTime(ChartStat->xAxis->pixelToCoord(AEvent->position().x()));
+    }
     // A marker being dragged does not pan the chart.
     if (MouseDown1 || MouseDown2)
         ChartStat->setInteractions(QCP::Interactions());
 }
 
 void TfrStat::ChartMouseMove(QMouseEvent* AEvent) {
+    if (FDraggingCursor) {
+        FReplay->SetTime(ChartStat->xAxis->pixelToCoord(AEvent->position().x()));
+        return;
+    }
     if (FIsStatStatus == stPlay || !(MarkerShown(0) || MarkerShown(1)))
         return;
     const QPoint pos = AEvent->pos();
@@ -526,7 +573,8 @@ void TfrStat::ChartMouseMove(QMouseEvent* AEvent) {
 }
 
 void TfrStat::ChartMouseRelease(QMouseEvent*) {
-    const bool dragged = MouseDown1 || MouseDown2;
+    const bool dragged = MouseDown1 || MouseDown2 || FDraggingCursor;
+    FDraggingCursor = false;
     MouseDown1 = false;
     MouseDown2 = false;
     if (dragged)
@@ -596,8 +644,14 @@ QString TfrStat::ProposedFileName() const {
     return ProposedStatFileName(FRecording.Empty() ? FClock() : FRecording.Samples().back().Time);
 }
 
-TStatSaveResult TfrStat::SaveFile(const QString& APath) const {
-    return SaveStatFile(FRecording.Samples(), APath);
+TStatSaveResult TfrStat::SaveFile(const QString& APath) {
+    const TStatSaveResult result = SaveStatFile(FRecording.Samples(), APath);
+    // Saved while stopped: nothing more can come that the saved file lacks.
+    if (result.Written && FIsStatStatus == stStop) {
+        FRecovery.Remove();
+        FRecoverySync->stop();
+    }
+    return result;
 }
 
 TStatOpenResult TfrStat::OpenFile(const QString& APath) {
@@ -609,10 +663,125 @@ TStatOpenResult TfrStat::OpenFile(const QString& APath) {
     if (!result.Loaded)
         return result;
     ResetRecording();
+    FRecovery.Remove();
+    FRecoverySync->stop();
     FRecording.Replace(std::move(samples));
+    UpdateReplayActions();
+    Q_EMIT RecordingChanged(true);
     if (!FRecording.Empty())
         SetWindow(FollowWindow(FRecording.MaxTime()));
     UpdateScrollBar();
     RequestReplot();
     return result;
+}
+
+// ---- replay
+
+void TfrStat::CreateReplay() {
+    FReplay = new TReplay(FRecording, this);
+    // The cursor moves up to sixty times a second: a layer of its own, redrawn alone.
+    ChartStat->addLayer(QStringLiteral("replay"), ChartStat->layer(QStringLiteral("main")),
+                        QCustomPlot::limAbove);
+    FCursorLayer = ChartStat->layer(QStringLiteral("replay"));
+    FCursorLayer->setMode(QCPLayer::lmBuffered);
+    FReplayCursor = new QCPItemStraightLine(ChartStat);
+    FReplayCursor->setLayer(FCursorLayer);
+    FReplayCursor->setPen(QPen(QColor(0, 0, 255), 2));
+    FReplayCursor->setVisible(false);
+    ChartStat->setFocusPolicy(Qt::StrongFocus);
+    ChartStat->installEventFilter(this);
+
+    auto make = [this](const char* AName) {
+        auto* action = new QAction(this);
+        action->setObjectName(AName);
+        return action;
+    };
+    acReplay = make("acReplay");
+    acReplay->setCheckable(true);
+    acReplayPlay = make("acReplayPlay");
+    acReplayPlay->setCheckable(true);
+    acReplaySpeed = make("acReplaySpeed");
+    connect(acReplay, &QAction::toggled, this, [this](bool AOn) {
+        if (!AOn)
+            return FReplay->End();
+        // From the left edge of what the chart shows, or the start of the recording.
+        FReplay->Start(std::max(Window().Min, FRecording.MinTime()));
+        ChartStat->setFocus();
+    });
+    connect(acReplayPlay, &QAction::triggered, FReplay, &TReplay::TogglePlay);
+    connect(acReplaySpeed, &QAction::triggered, FReplay, &TReplay::NextSpeed);
+    connect(FReplay, &TReplay::Moved, this, [this](double ATime) { ReplayMoved(ATime); });
+    connect(FReplay, &TReplay::Started, this, &TfrStat::UpdateReplayActions);
+    connect(FReplay, &TReplay::Ended, this, [this] {
+        FReplayCursor->setVisible(false);
+        FCursorLayer->replot();
+        UpdateReplayActions();
+    });
+    connect(FReplay, &TReplay::PlayingChanged, acReplayPlay, &QAction::setChecked);
+    connect(FReplay, &TReplay::SpeedChanged, this, &TfrStat::RetranslateUi);
+    UpdateReplayActions();
+}
+
+void TfrStat::UpdateReplayActions() {
+    if (!FReplay)
+        return;
+    const bool active = FReplay->Active();
+    acReplay->setEnabled(active || (FIsStatStatus == stStop && !FRecording.Empty()));
+    acReplay->setChecked(active);
+    acReplayPlay->setEnabled(active);
+    acReplayPlay->setChecked(FReplay->Playing());
+    acReplaySpeed->setEnabled(active);
+}
+
+void TfrStat::ReplayMoved(double ATime) {
+    FReplayCursor->point1->setCoords(ATime, 0);
+    FReplayCursor->point2->setCoords(ATime, 1);
+    FReplayCursor->setVisible(true);
+    const TTimeWindow window = Window();
+    if (ATime < window.Min || ATime > window.Max) {
+        // Off the chart: the window goes along, the cursor a quarter from its left edge.
+        const double width = window.Max - window.Min;
+        SetWindow({ATime - width / 4, ATime - width / 4 + width});
+        UpdateScrollBar();
+        RequestReplot();
+    } else if (isVisible()) {
+        FCursorLayer->replot();
+    }
+}
+
+int TfrStat::ReplayCursorPixel() const {
+    if (!FReplay->Active())
+        return -1;
+    return TimeToPixel(FReplay->Time());
+}
+
+bool TfrStat::ReplayKey(QKeyEvent* AEvent) {
+    if (!FReplay->Active())
+        return false;
+    switch (AEvent->key()) {
+    case Qt::Key_Left:
+        FReplay->Step(-1);
+        return true;
+    case Qt::Key_Right:
+        FReplay->Step(1);
+        return true;
+    case Qt::Key_Space:
+        FReplay->TogglePlay();
+        return true;
+    case Qt::Key_Plus:
+        FReplay->NextSpeed();
+        return true;
+    case Qt::Key_Escape:
+        FReplay->End();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrStat::eventFilter(QObject* AObject, QEvent* AEvent) {
+    if (AObject == ChartStat && AEvent->type() == QEvent::KeyPress &&
+        ReplayKey(static_cast<QKeyEvent*>(AEvent)))
+        return true;
+    return QWidget::eventFilter(AObject, AEvent);
 }

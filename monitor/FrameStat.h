@@ -4,6 +4,8 @@
 // opens recordings. The samples live in one widget-free recording; the chart draws them.
 #pragma once
 
+#include "Replay.h"
+#include "StatAppendFile.h"
 #include "StatFile.h"
 #include "StatRecording.h"
 
@@ -14,11 +16,15 @@
 class QAction;
 class QCheckBox;
 class QCPGraph;
+class QCPItemStraightLine;
+class QCPLayer;
+class QKeyEvent;
 class QCustomPlot;
 class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QScrollBar;
+class QTimer;
 class QToolButton;
 class TDeviceConnection;
 class TStatSeriesPlot;
@@ -37,6 +43,12 @@ public:
     // The wall clock as a day number (tests give their own).
     void SetClock(std::function<double()> AClock) { FClock = std::move(AClock); }
 
+    // While recording, every sample also goes to this file as a whole record (off when empty):
+    // a crash loses nothing written before. A save of the stopped recording, a new recording
+    // and an opened file remove it; closing the window leaves it for the next start.
+    void SetRecoveryPath(const QString& APath) { FRecoveryPath = APath; }
+    const TStatAppendFile& Recovery() const { return FRecovery; }
+
     TStatStatus StatStatus() const { return FIsStatStatus; }
     void SetStatStatus(TStatStatus AStatus);
 
@@ -51,8 +63,15 @@ public:
     // Files: name proposed for a save, writing, and opening (only while stopped; a file
     // that fails its checks changes nothing).
     QString ProposedFileName() const;
-    TStatSaveResult SaveFile(const QString& APath) const;
+    TStatSaveResult SaveFile(const QString& APath);
     TStatOpenResult OpenFile(const QString& APath);
+
+    // The replay of a stopped recording: a blue cursor on the chart that the mouse (a press or
+    // drag away from the markers), Left / Right (one sample), Space (play / pause), + (speed)
+    // and Esc (leave) move; the window shows what it names on the editors and the live panel.
+    TReplay* Replay() const { return FReplay; }
+    // Pixel column of the replay cursor; -1 when it is not shown.
+    int ReplayCursorPixel() const;
 
     // Markers: 0 is the first placed, 1 the second.
     bool MarkerShown(int AMarker) const;
@@ -70,6 +89,9 @@ public:
     QAction* acPlay = nullptr;
     QAction* acStop = nullptr;
     QAction* acPause = nullptr;
+    QAction* acReplay = nullptr;      // checkable: the replay runs
+    QAction* acReplayPlay = nullptr;  // play / pause of the replay
+    QAction* acReplaySpeed = nullptr; // 1x, 4x, 16x in turn
     std::array<QCheckBox*, kStatSeriesCount> FChecks{};
     TValueBox* edIn = nullptr;
     TValueBox* edOut = nullptr;
@@ -87,8 +109,11 @@ public:
 
 Q_SIGNALS:
     void StatusMessage(const QString& AText);
+    // Samples were added (AReplaced false) or the recording was emptied or replaced (true).
+    void RecordingChanged(bool AReplaced);
 
 protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;
 
@@ -104,6 +129,7 @@ private:
     void ScrollBarChanged(int APosition);
     void RequestReplot();
     void ApplyPollInterval();
+    void StartRecovery();
 
     void ChartDoubleClick(QMouseEvent* AEvent);
     void ChartMousePress(QMouseEvent* AEvent);
@@ -117,7 +143,15 @@ private:
     void ShowRangeSummary();
     void HideExtremes();
 
+    void CreateReplay();
+    void ReplayMoved(double ATime);
+    void UpdateReplayActions();
+    bool ReplayKey(QKeyEvent* AEvent);
+
     TStatRecording FRecording;
+    QString FRecoveryPath;
+    TStatAppendFile FRecovery;
+    QTimer* FRecoverySync = nullptr;
     TStatStatus FIsStatStatus = stStop;
     TDeviceConnection* FConnection = nullptr;
     std::function<double()> FClock;
@@ -131,4 +165,8 @@ private:
     bool ChangingBars = false;
     bool FSettingWindow = false;
     bool FReplotPending = false;
+    TReplay* FReplay = nullptr;
+    QCPLayer* FCursorLayer = nullptr;
+    QCPItemStraightLine* FReplayCursor = nullptr;
+    bool FDraggingCursor = false;
 };

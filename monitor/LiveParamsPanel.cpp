@@ -7,7 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -152,6 +155,16 @@ void TLiveParamsPanel::ShowWireState(TValueBox* ABox, uint8_t AState) {
 void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
     SetStale(false);
     const TCurrentParams p = DecodeCurrentParams(ARecord);
+    _FakeByte = FormatPercent3(p.OutputPercent);
+    if (FShowsRecorded)
+        FLiveRecord = ARecord;
+    else
+        ShowValues(ARecord);
+    Q_EMIT CurrentPosition(MarkerRecord(p));
+}
+
+void TLiveParamsPanel::ShowValues(const QByteArray& ARecord) {
+    const TCurrentParams p = DecodeCurrentParams(ARecord);
     edIn->setText(FormatVolts(p.InputRaw));
     edOut->setText(FormatVolts(p.OutputRaw));
     edOutAdv->setText(FormatVolts(p.AdvOutRaw));
@@ -160,8 +173,50 @@ void TLiveParamsPanel::ShowCurrentParams(const QByteArray& ARecord) {
     edRoundPeriod->setText(FormatSpeed(EngineSpeed(p.RpmPeriod)));
     ShowWireState(edBlue, p.BlueState);
     ShowWireState(edGray, p.GrayState);
-    _FakeByte = FormatPercent3(p.OutputPercent);
-    Q_EMIT CurrentPosition(MarkerRecord(p));
+}
+
+std::array<TValueBox*, 8> TLiveParamsPanel::Boxes() const {
+    return {edIn, edOut, edOutAdv, edYellow, edYellowPrc, edRoundPeriod, edBlue, edGray};
+}
+
+void TLiveParamsPanel::ShowRecorded(const TStatSample& ASample) {
+    const std::array<TValueBox*, 8> boxes = Boxes();
+    if (!FShowsRecorded) {
+        FShowsRecorded = true;
+        FLiveRecord.reset();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            FLiveTexts[i] = boxes[i]->text();
+            FLiveBackgrounds[i] = boxes[i]->palette().color(QPalette::Base);
+            FLiveTextColours[i] = boxes[i]->TextColor();
+            boxes[i]->SetBackground(RecordedBackground());
+        }
+    }
+    const auto& v = ASample.Values;
+    auto volts = [](double AX20) { return QLocale().toString(AX20 / 20, 'f', 2); };
+    edIn->setText(volts(v[ssIn]));
+    edOut->setText(volts(v[ssOut]));
+    edOutAdv->setText(volts(v[ssAdvOut]));
+    edYellow->setText(QStringLiteral("—"));
+    edYellowPrc->setText(QString::number(qint64(std::nearbyint(v[ssYellow]))));
+    edRoundPeriod->setText(FormatSpeed(int(std::clamp(std::nearbyint(v[ssRPM] * 70), 0.0, 1e6))));
+    // Plotted wire values: 50 not connected, 0 minus, 100 plus.
+    auto wire = [](double APlotted) -> uint8_t { return APlotted == 0 ? 1 : APlotted == 100 ? 2 : 0; };
+    ShowWireState(edBlue, wire(v[ssBlue]));
+    ShowWireState(edGray, wire(v[ssGray]));
+}
+
+void TLiveParamsPanel::EndRecorded() {
+    if (!FShowsRecorded)
+        return;
+    FShowsRecorded = false;
+    const std::array<TValueBox*, 8> boxes = Boxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i]->SetBackground(FLiveBackgrounds[i]);
+        boxes[i]->SetTextColor(FLiveTextColours[i]);
+        boxes[i]->setText(FLiveTexts[i]);
+    }
+    if (FLiveRecord)
+        ShowValues(*std::exchange(FLiveRecord, std::nullopt));
 }
 
 void TLiveParamsPanel::SetStale(bool AStale) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "CurrentParams.h"
+#include "StatRecording.h"
 #include "ValueBox.h"
 
+#include <QColor>
 #include <QWidget>
+#include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +27,14 @@ public:
     // "нет связи". The next record shown makes them live again.
     void SetStale(bool AStale);
     bool Stale() const { return FStale; }
+
+    // A replayed moment of a recording: its values on a light blue ground, in place of the live
+    // ones (the yellow voltage is not recorded: "—"), until EndRecorded brings back the
+    // latest live values. Live records that arrive meanwhile still place the live markers.
+    void ShowRecorded(const TStatSample& ASample);
+    void EndRecorded();
+    bool ShowsRecorded() const { return FShowsRecorded; }
+    static QColor RecordedBackground() { return QColor(0xCC, 0xDD, 0xFF); }
 
     // "%.3d" of the output percent, for the oscilloscope caption.
     QString FakeByte() const { return _FakeByte; }
@@ -53,6 +65,15 @@ private:
     TValueBox* AddWireRow(QGroupBox* AGroup, const QString& ACaption, const QString& AName);
     static void ShowWireState(TValueBox* ABox, uint8_t AState);
 
+    void ShowValues(const QByteArray& ARecord);
+    std::array<TValueBox*, 8> Boxes() const;
+
     QString _FakeByte;
     bool FStale = false;
+    bool FShowsRecorded = false;
+    // What the boxes showed when the replay began, and the latest live record since.
+    std::array<QString, 8> FLiveTexts;
+    std::array<QColor, 8> FLiveBackgrounds;
+    std::array<QColor, 8> FLiveTextColours;
+    std::optional<QByteArray> FLiveRecord;
 };

@@ -6,3 +6,4 @@ tarvel_add_test(test_surface SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_surface.cpp 
 tarvel_add_test(test_limit_chart LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_limit_chart.cpp LIBS tarvel_editors)
 tarvel_add_test(test_table_grid LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_table_grid.cpp LIBS tarvel_editors)
 tarvel_add_test(test_frame_stat LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_frame_stat.cpp LIBS tarvel_monitor tarvel_qcp)
+tarvel_add_test(test_replay LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_replay.cpp LIBS tarvel_monitor)

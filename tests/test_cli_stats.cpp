@@ -55,6 +55,8 @@ private Q_SLOTS:
     void halfRpmGoesToEvenAndTheLastMillisecondStays();
     void hostileFileWritesNothing_data();
     void hostileFileWritesNothing();
+    void cutTailConvertsTheWholeRecords();
+    void cellsAsCsv();
 };
 
 void TestCliStats::usage_data() {
@@ -135,14 +137,15 @@ void TestCliStats::hostileFileWritesNothing_data() {
     nanTime.replace(64, 8, QByteArray::fromHex("000000000000f87f"));
     QByteArray hugeTime = kTwoRecords;
     hugeTime.replace(0, 8, QByteArray::fromHex("0000000000001045")); // 2^82 days
-    QTest::newRow("length 65") << kTwoRecords.left(65);
     QTest::newRow("NaN time") << nanTime;
+
     QTest::newRow("huge time") << hugeTime;
     // Below the first day after 9999-12-31 by half a microsecond: its milliseconds round up to
     // 10000-01-01T00:00:00.000, which no day number of the years 1..9999 writes.
     QByteArray roundsToYear10000 = kTwoRecords;
     roundsToYear10000.replace(64, 8, QByteArray::fromHex("ffffffff40924641"));
     QTest::newRow("time that rounds into the year 10000") << roundsToYear10000;
+    QTest::newRow("huge time, cut tail") << hugeTime.left(100);
 }
 
 void TestCliStats::hostileFileWritesNothing() {
@@ -155,6 +158,73 @@ void TestCliStats::hostileFileWritesNothing() {
     QVERIFY(!QFile::exists(out));
     QCOMPARE(Run({"stats", dir.filePath("missing.sts"), "-o", out}).Exit, int(exUsage));
     QVERIFY(!QFile::exists(out));
+}
+
+// A recording cut by a power loss: the whole records are converted, the cut is said, exit 0.
+void TestCliStats::cutTailConvertsTheWholeRecords() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.csv");
+    const TRun run = Run({"--lang", "en", "stats", Write(dir, "cut.sts", kTwoRecords.left(100)), "-o", out});
+    QCOMPARE(run.Exit, int(exOk));
+    QVERIFY2(run.Err.contains("36 bytes"), qPrintable(run.Err));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QStringLiteral("time,input_v,output_v,adv_out_v,yellow_pct,rpm,blue,gray\n"
+                            "2024-03-15T12:00:00.000,5.00,2.50,0.00,50.0,600,100,50\n"));
+    // The cells of the same file: one record, so no time anywhere.
+    const TRun cells = Run({"stats", dir.filePath("cut.sts"), "--cells", "-o", "-"});
+    QCOMPARE(cells.Exit, int(exOk));
+    QVERIFY(cells.Err.contains("cut.sts"));
+    QCOMPARE(cells.Out, (QStringList(32, "0.0").join(',') + '\n').repeated(12));
+}
+
+void TestCliStats::cellsAsCsv() {
+    // 0.5 s at 650 rpm and 50 % yellow (5 V in, 2.5 V out), then 0.3 s without speed at 0 %
+    // (no input), then one more sample that counts nothing.
+    auto sample = [](double ASeconds, double AIn, double AOut, double AYellow, double ARpm) {
+        TStatSample s;
+        s.Time = 45366.5 + ASeconds / 86400;
+        s.Values = {AIn * 20, AOut * 20, 0, AYellow, ARpm / 70, 50, 50};
+        return s;
+    };
+    QTemporaryDir dir;
+    const QString input = Write(dir, "drive.sts",
+                                EncodeStatRecords({sample(0, 5, 2.5, 50, 650), sample(0.5, 0, 0, 0, 0),
+                                                   sample(0.8, 5, 5, 100, 7000)}));
+    auto table = [](int ACol, int ARow, const QString& AValue, const QString& AEmpty, int ACol2 = -1,
+                    const QString& AValue2 = {}) {
+        QString text;
+        for (int row = 0; row < 12; ++row) {
+            QStringList fields(32, AEmpty);
+            if (row == ARow)
+                fields[ACol] = AValue;
+            if (row == 11 && ACol2 >= 0)
+                fields[ACol2] = AValue2;
+            text += fields.join(',') + '\n';
+        }
+        return text;
+    };
+    const QString out = dir.filePath("cells.csv");
+    auto cells = [&](const QStringList& AOptions) {
+        const TRun run = Run(QStringList{"stats", input, "--cells"} + AOptions + QStringList{"-o", out});
+        QFile file(out);
+        file.open(QIODevice::ReadOnly);
+        return run.Exit == exOk ? QString::fromUtf8(file.readAll()) : QStringLiteral("exit %1").arg(run.Exit);
+    };
+    // Scale 0 (the default): 650 rpm is column 1; 50 % is row 5.
+    QCOMPARE(cells({}), table(1, 5, "0.5", "0.0", 0, "0.3"));
+    QCOMPARE(cells({"--scale", "0"}), table(1, 5, "0.5", "0.0", 0, "0.3"));
+    // Scales 1 and 2: 650 rpm falls in column 0.
+    QCOMPARE(cells({"--scale", "1"}), table(0, 5, "0.5", "0.0", 0, "0.3"));
+    QCOMPARE(cells({"--scale=2"}), table(0, 5, "0.5", "0.0", 0, "0.3"));
+    // The ratio: 50 % where the input was 5 V; the idle cell had no input, so no ratio.
+    QCOMPARE(cells({"--ratio"}), table(1, 5, "50.0", ""));
+    // Usage.
+    for (const QStringList& bad : {QStringList{"stats", input, "--cells", "--scale", "3", "-o", out},
+                                   QStringList{"stats", input, "--ratio", "-o", out},
+                                   QStringList{"stats", input, "--scale", "1", "-o", out}})
+        QVERIFY2(!ParseCliArguments(bad).Error.isEmpty(), qPrintable(bad.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestCliStats)

@@ -434,7 +434,8 @@ void TestFrameStat::hostileFilesChangeNothing_data() {
     const QByteArray two = EncodeStatRecords(good.Samples());
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint64>("sparseSize"); // above 0: a file of that many zero bytes, none written
-    QTest::newRow("length 65") << two.left(65) << qint64(0);
+    // A cut tail is no refusal (the whole records load), but a hostile record before it is.
+    QTest::newRow("huge time, cut tail") << PutDouble(two, 0, 1e300).left(100) << qint64(0);
     QTest::newRow("NaN time") << PutDouble(two, 64, std::numeric_limits<double>::quiet_NaN()) << qint64(0);
     QTest::newRow("huge time") << PutDouble(two, 0, 1e300) << qint64(0);
     QTest::newRow("empty") << QByteArray() << qint64(0);

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void saveAndReadBack();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
+    void cutTailKeepsTheWholeRecords_data();
+    void cutTailKeepsTheWholeRecords();
     void emptyFileLoadsNothing();
     void sizeCapIsTheLargestFileOpened();
     void freeSpaceRule();
@@ -160,8 +162,6 @@ void TestStatModel::saveAndReadBack() {
 
 void TestStatModel::hostileFilesAreRefused_data() {
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("length 65") << kTwoRecordsFile.left(65);
-    QTest::newRow("one byte short") << kTwoRecordsFile.left(127);
     QTest::newRow("NaN time") << PutDouble(kTwoRecordsFile, 64, std::numeric_limits<double>::quiet_NaN());
     QTest::newRow("huge time") << PutDouble(kTwoRecordsFile, 64, 1e300);
     QTest::newRow("time past 9999") << PutDouble(kTwoRecordsFile, 0, 2958466.0);
@@ -187,6 +187,49 @@ void TestStatModel::hostileFilesAreRefused() {
     QVERIFY(result.Errors.first().contains("bad.sts"));
     QCOMPARE(samples.size(), size_t(1)); // left alone
     QCOMPARE(samples[0].Time, kT1);
+}
+
+void TestStatModel::cutTailKeepsTheWholeRecords_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("records");
+    QTest::newRow("one byte past a record") << 65 << 1;
+    QTest::newRow("one byte short of two") << 127 << 1;
+    QTest::newRow("shorter than a record") << 10 << 0;
+}
+
+// A recording cut by a power loss opens up to its last whole record and says what was cut.
+void TestStatModel::cutTailKeepsTheWholeRecords() {
+    QFETCH(int, length);
+    QFETCH(int, records);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.sts");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kTwoRecordsFile.left(length));
+    file.close();
+    std::vector<TStatSample> samples(3);
+    const TStatOpenResult result = ReadStatFile(path, &samples);
+    QVERIFY(result.Ok());
+    QCOMPARE(result.CutBytes, qint64(length % 64));
+    QCOMPARE(result.Warnings.size(), 1);
+    QVERIFY(result.Warnings.first().contains("cut.sts"));
+    QVERIFY(result.Warnings.first().contains(QString::number(length % 64)));
+    QCOMPARE(result.Loaded, records > 0);
+    if (records == 0) {
+        QCOMPARE(samples.size(), size_t(3)); // nothing whole: left alone
+        return;
+    }
+    QCOMPARE(samples.size(), size_t(records));
+    QCOMPARE(samples[0].Time, kT1);
+    QCOMPARE(samples[0].Values[ssIn], 100.0);
+
+    // A hostile whole record still refuses the file, cut tail or not.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PutDouble(kTwoRecordsFile, 8, std::numeric_limits<double>::quiet_NaN()).left(length));
+    file.close();
+    samples.resize(3);
+    QVERIFY(!ReadStatFile(path, &samples).Ok());
+    QCOMPARE(samples.size(), size_t(3));
 }
 
 void TestStatModel::emptyFileLoadsNothing() {

@@ -85,16 +85,26 @@ void TestStatWindow::recordSaveAndOpenAgainstTheDevice() {
     window.Pages()->setCurrentWidget(page);
     QVERIFY(window.StatBar()->isVisible());
     QVERIFY(!window.SettingsBar()->isVisible());
-    QCOMPARE(window.StatBar()->actions().size(), 5);
+    // Save, open, play, stop, pause; the replay, its play / pause and its speed.
+    QCOMPARE(window.StatBar()->actions().size(), 8);
     QCOMPARE(window.Connection().PollInterval(), 333);
 
     stat->acPlay->trigger();
     QCOMPARE(window.Connection().PollInterval(), 200);
     QTRY_VERIFY_WITH_TIMEOUT(stat->Recording().Count() >= 4, 8000);
+    // Every sample is in the recovery file as it is taken, as whole records.
+    const QString recovery = FDir.filePath("data/Stat/recording.sts.part");
+    QCOMPARE(stat->Recovery().Path(), recovery);
+    QCOMPARE(QFileInfo(recovery).size(), qint64(stat->Recording().Count() * kStatRecordSize));
     stat->acPause->trigger();
     stat->acStop->trigger();
     QCOMPARE(window.Connection().PollInterval(), 333);
     const size_t count = stat->Recording().Count();
+    {
+        std::vector<TStatSample> kept;
+        QVERIFY(ReadStatFile(recovery, &kept).Loaded);
+        QCOMPARE(EncodeStatRecords(kept), EncodeStatRecords(stat->Recording().Samples()));
+    }
 
     ui.SavePath = FDir.filePath("data/Stat/run.sts"); // the dialog adds the default suffix
     window.SaveStatCommand();
@@ -103,19 +113,34 @@ void TestStatWindow::recordSaveAndOpenAgainstTheDevice() {
     const QString saved = ui.SavePath;
     QCOMPARE(QFileInfo(saved).size(), qint64(count * kStatRecordSize));
     QVERIFY(window.OutcomePanel()->text().contains("run.sts"));
+    // Saved while stopped: nothing is left to recover.
+    QVERIFY(!QFileInfo::exists(recovery));
 
     // A hostile file: one box, the recording stays.
     QFile bad(FDir.filePath("bad.sts"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write(QByteArray(65, '\0'));
+    bad.write(QByteArray::fromHex("000000000000f87f") + QByteArray(57, '\0')); // NaN time, cut tail
     bad.close();
     ui.OpenPath = bad.fileName();
     window.OpenStatCommand();
     QCOMPARE(ui.Shown.size(), 1);
     QCOMPARE(stat->Recording().Count(), count);
 
+    // A recording cut by a power loss opens up to its last whole record, and says so.
+    QFile cut(FDir.filePath("cut.sts"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(EncodeStatRecords({stat->Recording().Samples().front()}) + QByteArray(10, '\x55'));
+    cut.close();
+    ui.OpenPath = cut.fileName();
+    window.OpenStatCommand();
+    QCOMPARE(stat->Recording().Count(), size_t(1));
+    QCOMPARE(ui.Shown.size(), 2);
+    QVERIFY2(ui.Shown.last().contains("cut.sts") && ui.Shown.last().contains("10"),
+             qPrintable(ui.Shown.last()));
+
     // Play empties the recording; opening the saved file brings it back.
     stat->acPlay->trigger();
+    QVERIFY(QFileInfo::exists(recovery));
     stat->acStop->trigger();
     ui.OpenPath = saved;
     window.OpenStatCommand();

@@ -192,6 +192,9 @@ void TestWindowShell::commandTableInRussian_data() {
     row("acPlay", "Запустить статистику", "Запустить статистику");
     row("acStop", "Остановить статистику", "Остановить статистику");
     row("acPause", "Пауза статистики", "Пауза статистики");
+    row("acReplay", "Повтор записи", "Повтор записи");
+    row("acReplayPlay", "Пуск/пауза", "Пуск и пауза повтора (пробел)");
+    row("acCoverage", "Покрытие", "Где и сколько работал двигатель по записи статистики");
     row("acXSlow", " 0.25мС ", "0.25мС");
     row("acXQuick", "    1мС    ", "1мС");
     row("acXVeryQuick", "    5мС    ", "5мС");
@@ -240,20 +243,23 @@ void TestWindowShell::pageBarsFollowThePage_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("bars"); // besides "Проект"
     const QStringList settings{"barSettings"};
+    // The curve pages show the drive's coverage too.
+    const QStringList curve{"barCoverage", "barSettings"};
     QTest::newRow("Установки") << 3 << ""
                                << "tsSettings" << settings;
     QTest::newRow("Черновик") << 3 << ""
-                              << "tsGrid" << QStringList{"barTable"};
+                              << "tsGrid" << QStringList{"barCoverage", "barTable"};
     QTest::newRow("3D Интерполяция") << 3 << ""
                                      << "ts3DChart" << QStringList{"bar3DChart"};
-    QTest::newRow("Загружаемый график 3D") << 3 << ""
-                                           << "tsConfig" << QStringList{"barConfig", "barSettings"};
+    QTest::newRow("Загружаемый график 3D")
+        << 3 << ""
+        << "tsConfig" << QStringList{"barConfig", "barCoverage", "barSettings"};
     QTest::newRow("1D") << 0 << ""
-                        << "tsSaveChart1D" << settings;
+                        << "tsSaveChart1D" << curve;
     QTest::newRow("2D Желтый") << 1 << ""
-                               << "tsSaveChart2DYelow" << settings;
+                               << "tsSaveChart2DYelow" << curve;
     QTest::newRow("2D Обороты") << 2 << ""
-                                << "tsSaveChart2DRound" << settings;
+                                << "tsSaveChart2DRound" << curve;
     QTest::newRow("Осциллограф") << 3 << ""
                                  << "tsOscillograf" << QStringList{"barPhoto", "barXmel"};
     QTest::newRow("Журнал") << 3 << ""
@@ -264,7 +270,7 @@ void TestWindowShell::pageBarsFollowThePage_data() {
                                                       << "tsUpdateProg" << QStringList{"barPhoto", "barXmel"};
     QTest::newRow("Замена программы after the loadable table")
         << 3 << "tsConfig"
-        << "tsUpdateProg" << QStringList{"barConfig", "barSettings"};
+        << "tsUpdateProg" << QStringList{"barConfig", "barCoverage", "barSettings"};
     QTest::newRow("Схема after the loadable table") << 3 << "tsConfig"
                                                     << "tsSchema" << QStringList{};
 }

@@ -137,6 +137,17 @@
     </message>
 </context>
 <context>
+    <name>TCoverageLegend</name>
+    <message>
+        <source>не было</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>%1 с; всего %2 с</source>
+        <translation>%1 s; in all %2 s</translation>
+    </message>
+</context>
+<context>
     <name>TJournalTable</name>
     <message>
         <source>№</source>
@@ -657,6 +668,14 @@ Qt %2</translation>
         <source>Отменить изменения после чтения или записи (кроме черновика)</source>
         <translation>Discard changes since the last read or write (the draft stays)</translation>
     </message>
+    <message>
+        <source>Покрытие</source>
+        <translation>Coverage</translation>
+    </message>
+    <message>
+        <source>Где и сколько работал двигатель по записи статистики</source>
+        <translation>Where and how long the engine ran, from the statistics recording</translation>
+    </message>
 </context>
 <context>
     <name>TfrJournal</name>
@@ -753,6 +772,22 @@ Qt %2</translation>
     <message>
         <source>Пауза статистики</source>
         <translation>Pause statistics</translation>
+    </message>
+    <message>
+        <source>Повтор записи</source>
+        <translation>Replay recording</translation>
+    </message>
+    <message>
+        <source>Пуск и пауза повтора (пробел)</source>
+        <translation>Play / pause the replay (Space)</translation>
+    </message>
+    <message>
+        <source>Скорость повтора: %1×</source>
+        <translation>Replay speed: %1×</translation>
+    </message>
+    <message>
+        <source>Пуск/пауза</source>
+        <translation>Play/pause</translation>
     </message>
 </context>
 <context>

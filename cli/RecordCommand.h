@@ -1,0 +1,51 @@
+// tarvel-cli record -o FILE.sts [--for DURATION] [--rate N]: live values recorded headless (a
+// laptop left in the car, a test bench). Each sample goes to the file as a whole record when it
+// arrives, so the file is a valid recording whenever the program stops, even killed; reads that
+// fail add nothing (the gap stays in the file) and polling goes on as `params` does.
+#pragma once
+
+#include "CliOptions.h"
+#include "DeviceConnection.h"
+#include "StatAppendFile.h"
+
+#include <QObject>
+#include <QTextStream>
+#include <QTimer>
+#include <functional>
+
+class TRecordCommand : public QObject {
+    Q_OBJECT
+public:
+    TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, QTextStream& AErr);
+    // Puts back the signal handlers that were there before.
+    ~TRecordCommand() override;
+
+    // Creates the output file before the device is looked for; false after the message.
+    bool Prepare();
+    // Polls and records until the duration ends or SIGINT / SIGTERM arrives, then closes the
+    // file and calls AFinish(0). AFailureText: what the last failed exchange said.
+    void Start(std::function<void(int)> AFinish, std::function<QString()> AFailureText);
+
+private:
+    void AddRecord(const QByteArray& ARecord);
+    void ReadFinished(TMyAction AAction, TFinishResult AResult);
+    void Progress();
+    void Stop(int ACode);
+
+    TCliOptions FOptions;
+    TDeviceConnection& FConnection;
+    QTextStream& FErr;
+    TStatAppendFile FFile;
+    std::function<void(int)> FFinish;
+    std::function<QString()> FFailureText;
+    QTimer FEnd;
+    QTimer FProgress;
+    QTimer FSignalCheck;
+    QTimer FSync;
+    QElapsedTimer FRunning;
+    double FLastBlue = 50;
+    double FLastGray = 50;
+    qint64 FFailedReads = 0;
+    bool FLost = false;
+    bool FStopped = false;
+};

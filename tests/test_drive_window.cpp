@@ -1,0 +1,201 @@
+// A recorded drive on the window's editors: the replay cursor moves the table's and the
+// curves' operating point to the recorded one (a blue frame) and the live panel to the
+// recorded values, and leaving it brings the live ones back; the coverage toggle dims the
+// cells never visited and leaves the values; a recording left by a crash is saved and offered
+// at the next start.
+#include "AppPaths.h"
+#include "CoverageLegend.h"
+#include "DayNumber.h"
+#include "FrameGrid.h"
+#include "FrameStat.h"
+#include "LimitChart.h"
+#include "LiveParamsPanel.h"
+#include "StatAppendFile.h"
+#include "StatFile.h"
+#include "WindowRig.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+const double kT0 = 45366.5; // 2024-03-15 12:00:00
+
+TStatSample Sample(double ASeconds, double AInVolts, double AOutVolts, int AYellow, double ARpm) {
+    TStatSample sample;
+    sample.Time = kT0 + ASeconds / kDaySeconds;
+    sample.Values = {AInVolts * 20, AOutVolts * 20, 1.5 * 20, double(AYellow), ARpm / 70, 100, 0};
+    return sample;
+}
+
+// Three samples in three cells (scale 0): (1, 5), (3, 1), (31, 0).
+std::vector<TStatSample> Drive() {
+    return {Sample(0, 4, 2, 50, 650), Sample(0.5, 2, 3, 85, 760), Sample(1.0, 5, 5, 95, 5000)};
+}
+
+QColor PixelOf(QWidget* AWidget, QPoint APoint) {
+    return AWidget->grab().toImage().pixelColor(APoint);
+}
+} // namespace
+
+class TestDriveWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(FCases.Start()); }
+    void init() { FCases.Next(); }
+    void replayShowsTheRecordedMoment();
+    void coverageOverTheLoadableTable();
+    void crashLeftRecordingIsSavedAndOffered();
+
+private:
+    // Opens the drive in the recorder through its command.
+    void OpenDrive(TWindowRig& ARig) {
+        const QString path = FCases.FilePath("drive.sts");
+        QVERIFY(SaveStatFile(Drive(), path).Written);
+        ARig.Ui.FileName = path;
+        ARig.Window->OpenStatCommand();
+        QCOMPARE(ARig.Window->StatFrame()->Recording().Count(), size_t(3));
+    }
+
+    TWindowCases FCases;
+};
+
+void TestDriveWindow::replayShowsTheRecordedMoment() {
+    TWindowRig rig(FCases.Prefs());
+    OpenDrive(rig);
+    TfrStat* stat = rig.Window->StatFrame();
+    auto* chart = stat->findChild<QWidget*>("ChartStat");
+    QVERIFY(chart);
+    TfrGrid* loadable = rig.Window->LoadableGrid();
+    TLiveParamsPanel* live = rig.Window->LiveParams();
+    rig.Window->Pages()->setCurrentWidget(loadable->parentWidget());
+    const QString liveIn = live->edIn->text();
+
+    QVERIFY(stat->acReplay->isEnabled());
+    rig.Window->Pages()->setCurrentWidget(stat->parentWidget());
+    stat->acReplay->trigger();
+    QVERIFY(stat->Replay()->Active());
+    QCOMPARE(stat->Replay()->Index(), size_t(0));
+    QCOMPARE(loadable->ReplayPosition(), std::optional<TTablePoint>(TTablePoint{1, 5}));
+    QCOMPARE(rig.Window->DraftGrid()->ReplayPosition(), std::optional<TTablePoint>(TTablePoint{1, 5}));
+    // 4 V in, 2 V out: 80 steps of 0.05 V, 50 %; the speed curve in 50 rpm steps.
+    QCOMPARE(rig.Window->LimitChart(ck1D)->ReplayPosition(), std::optional<TCurvePoint>(TCurvePoint{80, 50}));
+    QCOMPARE(rig.Window->LimitChart(ck2DRound)->ReplayPosition(),
+             std::optional<TCurvePoint>(TCurvePoint{1, 50}));
+    QCOMPARE(live->edIn->text(), QLocale().toString(4.0, 'f', 2));
+    QCOMPARE(live->edRoundPeriod->text(), QStringLiteral("0650"));
+    QCOMPARE(live->edBlue->text(), QStringLiteral("плюс"));
+    QCOMPARE(live->edIn->palette().color(QPalette::Base), TLiveParamsPanel::RecordedBackground());
+
+    // Right arrow on the chart: the next sample, 760 rpm at 85 %.
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Right);
+    QCOMPARE(stat->Replay()->Index(), size_t(1));
+    QCOMPARE(loadable->ReplayPosition(), std::optional<TTablePoint>(TTablePoint{3, 1}));
+    QVERIFY(stat->ReplayCursorPixel() > 0);
+
+    // The table page shows the blue frame on the replayed cell, not the green one on the live.
+    rig.Window->Pages()->setCurrentWidget(loadable->parentWidget());
+    QApplication::processEvents();
+    const QRect cell = loadable->Geometry().CellRect(3, 1);
+    QCOMPARE(PixelOf(loadable->Grid(), cell.topLeft() + QPoint(1, cell.height() / 2)), ReplayFrameColour());
+    auto liveFrame = [loadable] {
+        const TTablePoint live = loadable->CurrentTablePosition();
+        const QRect liveCell = loadable->Geometry().CellRect(live.Col, live.Row);
+        return PixelOf(loadable->Grid(), liveCell.topLeft() + QPoint(1, liveCell.height() / 2));
+    };
+    QVERIFY(liveFrame() != PositionFrameColour());
+
+    // A press on the chart takes the cursor to the last sample.
+    rig.Window->Pages()->setCurrentWidget(stat->parentWidget());
+    QApplication::processEvents();
+    const int x = stat->TimeToPixel(Drive().back().Time);
+    QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(x + 2, chart->height() / 2));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(x + 2, chart->height() / 2));
+    QCOMPARE(stat->Replay()->Index(), size_t(2));
+    QCOMPARE(loadable->ReplayPosition(), std::optional<TTablePoint>(TTablePoint{31, 0}));
+
+    // Esc leaves the replay: live values and the live frame again.
+    QTest::keyClick(chart, Qt::Key_Escape);
+    QVERIFY(!stat->Replay()->Active());
+    QVERIFY(!stat->acReplay->isChecked());
+    QVERIFY(!loadable->ReplayPosition());
+    QVERIFY(!rig.Window->LimitChart(ck1D)->ReplayPosition());
+    QCOMPARE(live->edIn->text(), liveIn);
+    QVERIFY(live->edIn->palette().color(QPalette::Base) != TLiveParamsPanel::RecordedBackground());
+    rig.Window->Pages()->setCurrentWidget(loadable->parentWidget());
+    QApplication::processEvents();
+    QCOMPARE(liveFrame(), PositionFrameColour());
+    rig.Window->Pages()->setCurrentWidget(stat->parentWidget());
+
+    // Starting a new recording ends a replay too.
+    stat->acReplay->trigger();
+    QVERIFY(stat->Replay()->Active());
+    stat->acPlay->trigger();
+    QVERIFY(!stat->Replay()->Active());
+    QVERIFY(!loadable->ReplayPosition());
+    stat->acStop->trigger();
+}
+
+void TestDriveWindow::coverageOverTheLoadableTable() {
+    TWindowRig rig(FCases.Prefs());
+    OpenDrive(rig);
+    TfrGrid* loadable = rig.Window->LoadableGrid();
+    rig.Window->Pages()->setCurrentWidget(loadable->parentWidget());
+    QToolBar* bar = rig.Window->findChild<QToolBar*>("barCoverage");
+    QVERIFY(bar && bar->isVisible());
+    auto* coverage = rig.Window->findChild<QAction*>("acCoverage");
+    QVERIFY(coverage);
+    QApplication::processEvents();
+    const QRect visited = loadable->Geometry().CellRect(1, 5);
+    const QRect never = loadable->Geometry().CellRect(10, 5);
+    // Left, below the value and above the bar.
+    const QPoint inside(3, visited.height() - 7);
+    const QColor before = PixelOf(loadable->Grid(), never.topLeft() + inside);
+    QCOMPARE(PixelOf(loadable->Grid(), visited.topLeft() + inside), before); // both 100: one colour
+
+    coverage->trigger();
+    QVERIFY(loadable->CoverageShown());
+    QVERIFY(rig.Window->LimitChart(ck1D)->CoverageShown());
+    QApplication::processEvents();
+    // 0.5 s in (1, 5) and in (3, 1); (31, 0) is the last sample and counts nothing.
+    const QColor dimmed = PixelOf(loadable->Grid(), never.topLeft() + inside);
+    QVERIFY2(dimmed.lightness() < before.lightness() - 20, qPrintable(dimmed.name()));
+    QCOMPARE(PixelOf(loadable->Grid(), visited.topLeft() + inside), before);
+    QVERIFY(PixelOf(loadable->Grid(), loadable->Geometry().CellRect(31, 0).topLeft() + inside) == dimmed);
+    // The visited cell carries its bar along the bottom.
+    QCOMPARE(PixelOf(loadable->Grid(), QPoint(visited.left() + 2, visited.bottom() - 1)),
+             CoverageBarColour());
+    auto* legend = rig.Window->findChild<TCoverageLegend*>();
+    QVERIFY(legend && legend->isVisible());
+    QVERIFY2(legend->Text().contains(QLocale().toString(1.0, 'f', 1)), qPrintable(legend->Text()));
+
+    coverage->trigger();
+    QVERIFY(!loadable->CoverageShown());
+    QApplication::processEvents();
+    QCOMPARE(PixelOf(loadable->Grid(), never.topLeft() + inside), before);
+}
+
+void TestDriveWindow::crashLeftRecordingIsSavedAndOffered() {
+    // What a killed recorder leaves: whole records and part of the next one.
+    const std::vector<TStatSample> drive = Drive();
+    const QString recovery = RecoveryStatFilePath();
+    {
+        QFile file(recovery);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(EncodeStatRecords(drive) + QByteArray(20, '\x7f'));
+    }
+    TWindowRig rig(FCases.Prefs());
+    rig.Ui.Answer = true;
+    QTRY_COMPARE(rig.Ui.Questions.size(), 1);
+    // Saved under the recorder's pattern of the last sample's time, then opened.
+    const QString saved = QDir(EnsureStatFolder()).filePath(ProposedStatFileName(drive.back().Time));
+    QVERIFY(rig.Ui.Questions.first().Text.contains(QDir::toNativeSeparators(saved)));
+    QCOMPARE(QFileInfo(saved).size(), qint64(3 * kStatRecordSize));
+    QVERIFY(!QFileInfo::exists(recovery));
+    QTRY_COMPARE(rig.Window->StatFrame()->Recording().Count(), size_t(3));
+    QCOMPARE(rig.Window->Pages()->currentWidget(), rig.Window->StatFrame()->parentWidget());
+}
+
+QTEST_MAIN(TestDriveWindow)
+#include "test_drive_window.moc"
