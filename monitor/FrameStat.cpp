@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -67,22 +68,51 @@ private:
     QCPAxis* FAxis;
 };
 
-// Value axes: a label every 5, four minor ticks.
+// Value axes: a label every 5, four minor ticks. The same few labels come back on every
+// replot, so each is formatted once (the locale lookups cost more than the drawing) until
+// the language or locale changes.
 class TValueTicker : public QCPAxisTicker {
 public:
     explicit TValueTicker(QString (*ALabel)(double)) : FLabel(ALabel) {}
+
+    void ForgetLabels() { FLabels.clear(); }
 
 protected:
     double getTickStep(const QCPRange&) override { return 5; }
     int getSubTickCount(double) override { return 4; }
     QString getTickLabel(double ATick, const QLocale&, QChar, int) override {
         // Ticks are multiples of 5; snap away the rounding of the tick vector.
-        return FLabel(std::nearbyint(ATick * 1000) / 1000);
+        const double tick = std::nearbyint(ATick * 1000) / 1000;
+        auto found = FLabels.find(tick);
+        if (found == FLabels.end())
+            found = FLabels.emplace(tick, FLabel(tick)).first;
+        return found->second;
     }
 
 private:
     QString (*FLabel)(double);
+    std::map<double, QString> FLabels;
 };
+
+// QCustomPlot keeps the pixmaps of 16 tick labels per axis; a value axis shows about 21, so
+// with that limit every replot drew each label's text anew. Room for all of them keeps the
+// pixmaps (the same pixels, drawn once).
+constexpr int kAxisLabelPixmaps = 128;
+
+struct TAxisPainterAccess : QCPAxisPainterPrivate {
+    static void ReserveLabelPixmaps(QCPAxis* AAxis) {
+        struct TAxisAccess : QCPAxis {
+            static QCPAxisPainterPrivate* QCPAxis::*Painter() { return &TAxisAccess::mAxisPainter; }
+        };
+        QCPAxisPainterPrivate* painter = AAxis->*TAxisAccess::Painter();
+        (painter->*(&TAxisPainterAccess::mLabelCache)).setMaxCost(kAxisLabelPixmaps);
+    }
+};
+
+void ForgetValueLabels(QCPAxis* AAxis) {
+    if (auto* ticker = dynamic_cast<TValueTicker*>(AAxis->ticker().data()))
+        ticker->ForgetLabels();
+}
 
 QString ClockText(double ADays) {
     return DayNumberTime(ADays).toString(QStringLiteral("HH:mm:ss"));
@@ -140,6 +170,8 @@ void TfrStat::CreateChart() {
     ChartStat->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TValueTicker(&LeftAxisLabel)));
     ChartStat->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new TValueTicker(&RightAxisLabel)));
     ChartStat->yAxis2->setTickLabels(true);
+    for (QCPAxis* axis : ChartStat->axisRect()->axes())
+        TAxisPainterAccess::ReserveLabelPixmaps(axis);
 
     for (int s = 0; s < kStatSeriesCount; ++s) {
         // Owned by the chart, as its graphs are.
@@ -270,8 +302,10 @@ void TfrStat::CreateActions() {
 }
 
 void TfrStat::changeEvent(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::LanguageChange) {
+    if (AEvent->type() == QEvent::LanguageChange || AEvent->type() == QEvent::LocaleChange) {
         RetranslateUi();
+        for (QCPAxis* axis : {ChartStat->yAxis, ChartStat->yAxis2})
+            ForgetValueLabels(axis);
         RequestReplot(); // the axis labels
     }
     QWidget::changeEvent(AEvent);
@@ -683,7 +717,10 @@ void TfrStat::CreateReplay() {
     ChartStat->addLayer(QStringLiteral("replay"), ChartStat->layer(QStringLiteral("main")),
                         QCustomPlot::limAbove);
     FCursorLayer = ChartStat->layer(QStringLiteral("replay"));
-    FCursorLayer->setMode(QCPLayer::lmBuffered);
+    // Every buffered layer is one more chart-sized buffer cleared and blended on each replot:
+    // the cursor's layer has one only while a replay runs, and the overlay (for a selection
+    // rectangle, which this chart never draws) none.
+    ChartStat->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     FReplayCursor = new QCPItemStraightLine(ChartStat);
     FReplayCursor->setLayer(FCursorLayer);
     FReplayCursor->setPen(QPen(QColor(0, 0, 255), 2));
@@ -711,8 +748,12 @@ void TfrStat::CreateReplay() {
     connect(acReplayPlay, &QAction::triggered, FReplay, &TReplay::TogglePlay);
     connect(acReplaySpeed, &QAction::triggered, FReplay, &TReplay::NextSpeed);
     connect(FReplay, &TReplay::Moved, this, [this](double ATime) { ReplayMoved(ATime); });
-    connect(FReplay, &TReplay::Started, this, &TfrStat::UpdateReplayActions);
+    connect(FReplay, &TReplay::Started, this, [this] {
+        FCursorLayer->setMode(QCPLayer::lmBuffered);
+        UpdateReplayActions();
+    });
     connect(FReplay, &TReplay::Ended, this, [this] {
+        FCursorLayer->setMode(QCPLayer::lmLogical);
         FReplayCursor->setVisible(false);
         FCursorLayer->replot();
         UpdateReplayActions();
