@@ -41,11 +41,12 @@ QByteArray Sample(int AIndex) {
 }
 
 struct TStats {
-    double Median = 0, P95 = 0, Max = 0;
+    double Median = 0, P95 = 0, P99 = 0, Max = 0;
 };
 TStats Summarize(std::vector<double> AValues) {
     std::sort(AValues.begin(), AValues.end());
-    return {AValues[AValues.size() / 2], AValues[AValues.size() * 95 / 100], AValues.back()};
+    return {AValues[AValues.size() / 2], AValues[AValues.size() * 95 / 100],
+            AValues[AValues.size() * 99 / 100], AValues.back()};
 }
 
 // CPU time of this thread: the machine is shared with builds, so wall time would measure them.
@@ -116,9 +117,9 @@ int main(int argc, char* argv[]) {
     }
     const TStats append = Summarize(perSample);
     std::printf("(times below are CPU time of the window's thread; wall time so far %.0f ms)\n", WallMsTotal);
-    std::printf("append + replot per sample at %zu samples: median %.3f ms, p95 %.3f ms, max %.3f ms "
-                "(goal < 1 ms, recovery file written)\n",
-                frame->Recording().Count(), append.Median, append.P95, append.Max);
+    std::printf("append + replot per sample at %zu samples: median %.3f ms, p95 %.3f ms, "
+                "p99 %.3f ms, max %.3f ms (goal < 1 ms, recovery file written)\n",
+                frame->Recording().Count(), append.Median, append.P95, append.P99, append.Max);
 
     // ---- save and open
     frame->SetStatStatus(stStop);

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtEndian>
 #include <cstring>
 #include <limits>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void seriesAreDrawnFromTheRecording();
     void denseSamplesKeepTheirExtremesPerPixelColumn();
     void clockSetBackDrawsEachRunOnItsOwn();
+    void replotsWhileRecordingPaintWhatOneFreshPaintDoes();
+    void valueAxisLabelsFollowTheLanguage();
 };
 
 void TestFrameStat::statesCommandsAndIntervals_data() {
@@ -638,6 +641,59 @@ void TestFrameStat::clockSetBackDrawsEachRunOnItsOwn() {
     const double late = kT0 + 5 * 3600 * kOneSecondDays;
     rig.Frame.ChartStat->xAxis->setRange(late - 30 * kOneSecondDays, late + 30 * kOneSecondDays);
     QCOMPARE(rig.Frame.SeriesPlot(ssIn)->VisibleLines().size(), 1);
+}
+
+// The replot per sample reuses what it can (label pixmaps, formatted labels, the layers a
+// replay adds and removes): a recorder that replotted after every sample and ran a replay
+// paints the very pixels a fresh recorder paints once from the same recording.
+void TestFrameStat::replotsWhileRecordingPaintWhatOneFreshPaintDoes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.sts");
+    TRig live;
+    live.Show();
+    live.Frame.SetStatStatus(stPlay);
+    for (int i = 0; i < 90; ++i) {
+        live.Now += kOneSecondDays / 3;
+        live.Frame.AddStatisticsSample(Params(uint16_t(100 + i * 37 % 400), uint8_t(i % 100),
+                                              uint16_t(300 + i * 11), uint8_t(i / 20 % 3)));
+        live.Replot();
+    }
+    live.Frame.SetStatStatus(stStop);
+    live.Frame.acReplay->setChecked(true);
+    QVERIFY(live.Frame.ReplayCursorPixel() >= 0);
+    live.Frame.acReplay->setChecked(false);
+    QCOMPARE(live.Frame.ReplayCursorPixel(), -1);
+    live.Replot();
+    QVERIFY(live.Frame.SaveFile(path).Written);
+
+    TRig fresh;
+    QVERIFY(fresh.Frame.OpenFile(path).Loaded);
+    fresh.Show();
+    QCOMPARE(fresh.Frame.Window().Min, live.Frame.Window().Min);
+    const QImage painted = live.Frame.ChartStat->grab().toImage();
+    const QImage expected = fresh.Frame.ChartStat->grab().toImage();
+    QCOMPARE(painted.size(), expected.size());
+    QVERIFY(painted == expected);
+}
+
+// The value axes format each label once; a change of language formats them anew.
+void TestFrameStat::valueAxisLabelsFollowTheLanguage() {
+    struct TEnglish : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char*, const char* AText, const char*, int) const override {
+            return QString::fromUtf8(AText) == QString::fromUtf8("0, В") ? QStringLiteral("0, V") : QString();
+        }
+    };
+    TRig rig;
+    rig.Show();
+    QVERIFY(rig.Frame.ChartStat->yAxis2->tickVectorLabels().contains(QString::fromUtf8("0, В")));
+    TEnglish english;
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    rig.Replot();
+    const QVector<QString> labels = rig.Frame.ChartStat->yAxis2->tickVectorLabels();
+    QCoreApplication::removeTranslator(&english);
+    QVERIFY2(labels.contains("0, V"), qPrintable(QStringList(labels.begin(), labels.end()).join('|')));
 }
 
 QTEST_MAIN(TestFrameStat)
