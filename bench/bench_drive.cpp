@@ -6,6 +6,7 @@
 //
 //   tarvel-bench-drive [--quick]      (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "AppPaths.h"
+#include "BenchTiming.h"
 #include "DayNumber.h"
 #include "DriveCoverage.h"
 #include "FrameGrid.h"
@@ -45,20 +46,6 @@ std::vector<TStatSample> Drive(int ACount) {
     return samples;
 }
 
-// CPU time of this thread: the machine is shared with builds, so wall time would measure them.
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct TStats {
-    double Median = 0, P95 = 0, Max = 0;
-};
-TStats Summarize(std::vector<double> AValues) {
-    std::sort(AValues.begin(), AValues.end());
-    return {AValues[AValues.size() / 2], AValues[AValues.size() * 95 / 100], AValues.back()};
-}
 } // namespace
 
 int main(int argc, char* argv[]) {

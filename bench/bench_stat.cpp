@@ -2,6 +2,7 @@
 // append + replot per sample, opening and saving the .sts file, and the memory it takes.
 //
 //   tarvel-bench-stat [--quick]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "BenchTiming.h"
 #include "CurrentParams.h"
 #include "DayNumber.h"
 #include "FrameStat.h"
@@ -38,22 +39,6 @@ QByteArray Sample(int AIndex) {
     p.BlueState = uint8_t(AIndex / 500 % 3);
     p.GrayState = uint8_t(AIndex / 700 % 3);
     return EncodeCurrentParams(p);
-}
-
-struct TStats {
-    double Median = 0, P95 = 0, P99 = 0, Max = 0;
-};
-TStats Summarize(std::vector<double> AValues) {
-    std::sort(AValues.begin(), AValues.end());
-    return {AValues[AValues.size() / 2], AValues[AValues.size() * 95 / 100],
-            AValues[AValues.size() * 99 / 100], AValues.back()};
-}
-
-// CPU time of this thread: the machine is shared with builds, so wall time would measure them.
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double WallMsTotal = 0;

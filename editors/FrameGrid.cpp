@@ -270,9 +270,15 @@ void TfrGrid::Layout() {
     sgChart->update();
 }
 
+namespace {
+// A marker's cell drawn on the grid: a position past an edge sits on the edge cell.
+TTablePoint InsideTable(const TTablePoint& APosition) {
+    return {std::clamp(APosition.Col, 0, kTableCols - 1), std::clamp(APosition.Row, 0, kTableRows - 1)};
+}
+} // namespace
+
 void TfrGrid::SetCurrentTablePosition(const TTablePoint& APosition) {
-    const TTablePoint Position{std::clamp(APosition.Col, 0, kTableCols - 1),
-                               std::clamp(APosition.Row, 0, kTableRows - 1)};
+    const TTablePoint Position = InsideTable(APosition);
     if (Position == FCurrentTablePosition)
         return;
     UpdateCell(FCurrentTablePosition.Col, FCurrentTablePosition.Row);
@@ -281,8 +287,7 @@ void TfrGrid::SetCurrentTablePosition(const TTablePoint& APosition) {
 }
 
 void TfrGrid::SetReplayPosition(const TTablePoint& APosition) {
-    const TTablePoint Position{std::clamp(APosition.Col, 0, kTableCols - 1),
-                               std::clamp(APosition.Row, 0, kTableRows - 1)};
+    const TTablePoint Position = InsideTable(APosition);
     if (FReplayPosition == Position)
         return;
     // The live frame gives way to the replay frame: both cells and the old replay cell.
