@@ -63,21 +63,11 @@ bool TCliRunner::LoadDeviceKey() {
     return false;
 }
 
-QString TCliRunner::LogFileProblem(const QString& AFile) {
-    QString problem = OutputTargetProblem(AFile);
-    if (problem.isEmpty()) {
-        QFile probe(AFile);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            problem = probe.errorString();
-    }
-    return problem;
-}
-
 bool TCliRunner::PrepareLog() {
     const QString& file = FOptions.LogFile;
     if (file.isEmpty())
         return true;
-    const QString problem = LogFileProblem(file);
+    const QString problem = AppendTargetProblem(file);
     if (!problem.isEmpty()) {
         FErr << QStringLiteral("--log %1: %2").arg(file, problem) << Qt::endl;
         return false;
@@ -125,7 +115,9 @@ int TCliRunner::WriteOutput(const QByteArray& AData) {
 int TCliRunner::Run() {
     // The program transfer has its own workers and ports; no device connection takes part.
     if (FOptions.Command == TCliCommand::Flash)
-        return RunFlash(FOptions, FOut, FErr, FConnection.PortScope());
+        return RunFlash(
+            FOptions, *this, FConnection.PortScope(),
+            [this](const QString& APort, const QString& AFile) { return ReadBackup(APort, AFile); });
     QTimer::singleShot(0, this, &TCliRunner::Begin);
     FLoop.exec();
     FConnection.Shutdown();
@@ -148,6 +140,23 @@ void TCliRunner::Finish(int ACode) {
 void TCliRunner::Fail(int ACode, const QString& AMessage) {
     FErr << AMessage << Qt::endl;
     Finish(ACode);
+}
+
+QString TCliRunner::ReadBackup(const QString& APort, const QString& AFile) {
+    TCliOptions read = FOptions;
+    read.Command = TCliCommand::Read;
+    read.Port = APort;
+    read.FindPorts.clear();
+    read.OutputFile = AFile;
+    QString errors;
+    QTextStream err(&errors);
+    // What the read prints on its way goes with the flash's progress, on standard error.
+    TCliRunner runner(read, FErr, err);
+    if (runner.Run() == exOk)
+        return {};
+    err.flush();
+    const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
+    return QStringLiteral("backup not read: %1").arg(lines.isEmpty() ? Dict(dtNoAnswer) : lines.last());
 }
 
 QString TCliRunner::FailureText() const {
@@ -175,7 +184,7 @@ void TCliRunner::Begin() {
     if (!LoadDeviceKey() || !PrepareLog() || !CheckOutputTarget())
         return Finish(exUsage);
     if (FOptions.Command == TCliCommand::Record) {
-        FRecord = std::make_unique<TRecordCommand>(FOptions, FConnection, FErr);
+        FRecord = std::make_unique<TRecordCommand>(FOptions, FConnection, *this);
         if (!FRecord->Prepare())
             return Finish(exUsage);
     }
@@ -228,7 +237,7 @@ void TCliRunner::RunCommand() {
     case TCliCommand::Params:
         return RunParams();
     case TCliCommand::Record:
-        return FRecord->Start([this](int ACode) { Finish(ACode); }, [this] { return FailureText(); });
+        return FRecord->Start();
     case TCliCommand::SetTime:
         return RunSingle(aSetDateTime, [this] { FConnection.StartSetDateTime(); });
     case TCliCommand::JournalClear:
@@ -242,7 +251,8 @@ void TCliRunner::RunCommand() {
     case TCliCommand::Write:
         return RunWrite();
     case TCliCommand::Scope:
-        return RunScope();
+        FScope = std::make_unique<TScopeCommand>(FOptions, FConnection, *this, FEncodePicture);
+        return FScope->Start();
     default:
         return Fail(exUsage, QStringLiteral("this command is not available in this build"));
     }

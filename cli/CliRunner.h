@@ -1,10 +1,12 @@
 // Runs one tarvel-cli command over a device connection and returns its exit status.
 #pragma once
 
+#include "CliCommand.h"
 #include "CliOptions.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
 #include "DiffCommand.h"
+#include "ScopeCommand.h"
 #include "Scramble.h"
 
 #include <QEventLoop>
@@ -14,14 +16,10 @@
 #include <functional>
 #include <memory>
 
-enum TCliExit { exOk = 0, exDevice = 1, exUsage = 2 };
-
-class QImage;
 class TRecordCommand;
-// Encodes the scope picture for the output file APath (see EncodeScopePicture).
-using TPictureEncoder = std::function<bool(const QImage&, const QString& APath, QByteArray*, QString*)>;
 
-class TCliRunner : public QObject {
+// Runs the command over its own connection and event loop, and is the commands' host.
+class TCliRunner : public QObject, public TCliHost {
     Q_OBJECT
 public:
     TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr);
@@ -38,19 +36,20 @@ public:
     // One params line in the chosen format (csv and json with a '.' decimal point).
     static QString FormatParams(const QByteArray& ARecord, TParamsFormat AFormat);
     static QString ParamsCsvHeader();
-    // Why the exchange log cannot be written to AFile; empty when it can.
-    static QString LogFileProblem(const QString& AFile);
+    QTextStream& Out() override { return FOut; }
+    QTextStream& Err() override { return FErr; }
+    QTextStream& Info() override { return FOptions.OutputFile == QLatin1String("-") ? FErr : FOut; }
+    int WriteOutput(const QByteArray& AData) override;
+    void Finish(int ACode) override;
+    void Fail(int ACode, const QString& AMessage) override;
+    QString LastStatus() const override { return FLastStatus; }
+    QString FailureText() const override;
 
 private:
     // Checks made before anything is sent; false after the message (exit 2).
     bool LoadDeviceKey();
     bool PrepareLog();
     bool CheckOutputTarget();
-    // Commands that save -o FILE go through here: "-" is standard output, and only a regular
-    // file (or a new one) is replaced.
-    int WriteOutput(const QByteArray& AData);
-    // Progress and outcome lines: standard error when standard output carries the data.
-    QTextStream& Info() { return FOptions.OutputFile == QLatin1String("-") ? FErr : FOut; }
     void Begin();
     void AcquireDevice(std::function<void()> AThen);
     void RunCommand();
@@ -59,16 +58,14 @@ private:
                    const std::function<int()>& AOnSuccess = {});
     int SaveJournal();
     int SaveReadProject();
-    void RunScope();
-    int SaveScope(TMyAction AAction, const QByteArray& AParams);
     void RunWrite();
     void VerifyWrite();
     // diff: the file sides are read first; the device, when named, is read last.
     void BeginDiff();
     void ReadDeviceForDiff();
-    void Fail(int ACode, const QString& AMessage);
-    void Finish(int ACode);
-    QString FailureText() const;
+    // flash --backup: the configuration of the device on APort into AFile by a read of its
+    // own; the reason it failed, empty when it was read.
+    QString ReadBackup(const QString& APort, const QString& AFile);
 
     TCliOptions FOptions;
     QTextStream& FOut;
@@ -85,6 +82,7 @@ private:
     std::array<TDiffSide, 2> FDiffSides;
     QString FLastStatus;
     std::unique_ptr<TRecordCommand> FRecord;
+    std::unique_ptr<TScopeCommand> FScope;
     bool FDone = false;
     int FExit = exOk;
 };

@@ -1,6 +1,5 @@
 #include "FlashCommand.h"
 
-#include "CliRunner.h"
 #include "ComPing.h"
 #include "Dictionary.h"
 #include "ExchangeLog.h"
@@ -194,39 +193,23 @@ QString BackupFileOfPort(const QString& AFile, const QString& APort) {
     return File.dir().filePath(Name);
 }
 
-// The configuration of the device on APort into AFile; the reason it failed, empty on success.
-// What the read prints on its way goes to AInfo.
-QString ReadBackup(const TCliOptions& AOptions, const QString& APort, const QString& AFile,
-                   QTextStream& AInfo) {
-    TCliOptions Read = AOptions;
-    Read.Command = TCliCommand::Read;
-    Read.Port = APort;
-    Read.FindPorts.clear();
-    Read.OutputFile = AFile;
-    QString Errors;
-    QTextStream Err(&Errors);
-    TCliRunner Runner(Read, AInfo, Err);
-    if (Runner.Run() == exOk)
-        return {};
-    Err.flush();
-    const QStringList Lines = Errors.split('\n', Qt::SkipEmptyParts);
-    return QStringLiteral("backup not read: %1").arg(Lines.isEmpty() ? Dict(dtNoAnswer) : Lines.last());
-}
-
 } // namespace
 
-int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, TPortScope AScope) {
+int RunFlash(const TCliOptions& AOptions, TCliHost& AHost, TPortScope AScope,
+             const TBackupReader& AReadBackup) {
+    QTextStream& Out = AHost.Out();
+    QTextStream& Err = AHost.Err();
     SetCurrentLang(AOptions.Lang);
     QByteArray Program;
     QString Reason;
     if (!ReadProgramFile(AOptions.InputFile, &Program, &Reason)) {
-        AErr << Dict(dtProgramFileBad).arg(AOptions.InputFile, Reason) << Qt::endl;
+        Err << Dict(dtProgramFileBad).arg(AOptions.InputFile, Reason) << Qt::endl;
         return exUsage;
     }
     if (!AOptions.LogFile.isEmpty()) {
-        const QString Problem = TCliRunner::LogFileProblem(AOptions.LogFile);
+        const QString Problem = AppendTargetProblem(AOptions.LogFile);
         if (!Problem.isEmpty()) {
-            AErr << QStringLiteral("--log %1: %2").arg(AOptions.LogFile, Problem) << Qt::endl;
+            Err << QStringLiteral("--log %1: %2").arg(AOptions.LogFile, Problem) << Qt::endl;
             return exUsage;
         }
     }
@@ -234,7 +217,7 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, 
     if (!AOptions.BackupFile.isEmpty()) {
         const QString Problem = OutputTargetProblem(AOptions.BackupFile);
         if (!Problem.isEmpty()) {
-            AErr << QStringLiteral("--backup %1: %2").arg(AOptions.BackupFile, Problem) << Qt::endl;
+            Err << QStringLiteral("--backup %1: %2").arg(AOptions.BackupFile, Problem) << Qt::endl;
             return exUsage;
         }
     }
@@ -245,7 +228,7 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, 
                         : !AOptions.FindPorts.isEmpty() ? AOptions.FindPorts
                                                         : SerialPortNames(AScope);
     if (Ports.isEmpty()) {
-        AErr << Dict(dtNoAnswer) << Qt::endl;
+        Err << Dict(dtNoAnswer) << Qt::endl;
         return exDevice;
     }
     const bool Each = AOptions.Each && AOptions.Port.isEmpty();
@@ -257,9 +240,9 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, 
     if (AOptions.Port.isEmpty() && !Each) {
         const QStringList Answering = AnsweringPorts(Ports, FindMs);
         if (Answering.size() > 1) {
-            AErr << QStringLiteral("several devices answer: name one with -p, or use --each (%1)")
-                        .arg(Answering.join(QStringLiteral(", ")))
-                 << Qt::endl;
+            Err << QStringLiteral("several devices answer: name one with -p, or use --each (%1)")
+                       .arg(Answering.join(QStringLiteral(", ")))
+                << Qt::endl;
             return exUsage;
         }
         Found = Answering.size() == 1;
@@ -273,25 +256,25 @@ int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr, 
     int BackupFailed = 0;
     if (Backup) {
         if (!Each && Ports.size() > 1) {
-            AErr << QStringLiteral("backup not read: %1").arg(Dict(dtNoAnswer)) << Qt::endl;
+            Err << QStringLiteral("backup not read: %1").arg(Dict(dtNoAnswer)) << Qt::endl;
             return exDevice;
         }
         QStringList Backed;
         for (const QString& Port : Ports) {
             const QString File = Each ? BackupFileOfPort(AOptions.BackupFile, Port) : AOptions.BackupFile;
-            const QString Failure = ReadBackup(AOptions, Port, File, AErr);
+            const QString Failure = AReadBackup(Port, File);
             if (Failure.isEmpty()) {
                 Backed << Port;
                 continue;
             }
-            AOut << Port << QStringLiteral(" failed: ") << Failure << Qt::endl;
+            Out << Port << QStringLiteral(" failed: ") << Failure << Qt::endl;
             ++BackupFailed;
         }
         Ports = Backed;
         if (Ports.isEmpty())
             return exDevice;
     }
-    TFlashRun Run(Program, AOptions, AOut, AErr);
+    TFlashRun Run(Program, AOptions, Out, Err);
     const int Code = Run.Run(Ports, Each, Listed || Found || Backup);
     return BackupFailed > 0 ? exDevice : Code;
 }

@@ -2,11 +2,18 @@
 // writes a program into it.
 #pragma once
 
+#include "CliCommand.h"
 #include "CliOptions.h"
 #include "PortList.h"
 
-#include <QTextStream>
+#include <QString>
+#include <functional>
 
-// Without -p or --ports the loader is looked for on every port of AScope.
-int RunFlash(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr,
-             TPortScope AScope = TPortScope::All);
+// --backup: reads the configuration of the device on APort into the project file AFile; the
+// reason it failed, empty when it was read.
+using TBackupReader = std::function<QString(const QString& APort, const QString& AFile)>;
+
+// Without -p or --ports the loader is looked for on every port of AScope. Runs to its end and
+// returns the exit status; its lines go to AHost.
+int RunFlash(const TCliOptions& AOptions, TCliHost& AHost, TPortScope AScope,
+             const TBackupReader& AReadBackup);

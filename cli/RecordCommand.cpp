@@ -22,8 +22,8 @@ THandler gPreviousTerm = SIG_DFL;
 constexpr int kProgressSeconds = 10;
 } // namespace
 
-TRecordCommand::TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, QTextStream& AErr)
-    : FOptions(AOptions), FConnection(AConnection), FErr(AErr) {}
+TRecordCommand::TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, TCliHost& AHost)
+    : FOptions(AOptions), FConnection(AConnection), FHost(AHost), FErr(AHost.Err()) {}
 
 TRecordCommand::~TRecordCommand() {
     FFile.Close();
@@ -41,9 +41,7 @@ bool TRecordCommand::Prepare() {
     return false;
 }
 
-void TRecordCommand::Start(std::function<void(int)> AFinish, std::function<QString()> AFailureText) {
-    FFinish = std::move(AFinish);
-    FFailureText = std::move(AFailureText);
+void TRecordCommand::Start() {
     FRunning.start();
     // Ctrl+C and SIGTERM end the recording like its duration does: the handler only notes the
     // signal, the event loop closes the file.
@@ -87,7 +85,7 @@ void TRecordCommand::ReadFinished(TMyAction AAction, TFinishResult AResult) {
     if (FStopped)
         return;
     if (AResult == frBadPassword) {
-        FErr << FFailureText() << Qt::endl;
+        FErr << FHost.FailureText() << Qt::endl;
         return Stop(1);
     }
     if (AAction != aReadCurrentParam)
@@ -101,7 +99,7 @@ void TRecordCommand::ReadFinished(TMyAction AAction, TFinishResult AResult) {
     ++FFailedReads;
     // One line when the device is lost, not one per retry for hours.
     if (!FLost)
-        FErr << FFailureText() << Qt::endl;
+        FErr << FHost.FailureText() << Qt::endl;
     FLost = true;
 }
 
@@ -130,5 +128,5 @@ void TRecordCommand::Stop(int ACode) {
          << Qt::endl;
     if (!FFile.Error().isEmpty() && FFile.Records() > 0)
         FErr << QStringLiteral("%1: %2").arg(FOptions.OutputFile, FFile.Error()) << Qt::endl;
-    FFinish(ACode);
+    FHost.Finish(ACode);
 }

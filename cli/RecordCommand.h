@@ -4,6 +4,7 @@
 // fail add nothing (the gap stays in the file) and polling goes on as `params` does.
 #pragma once
 
+#include "CliCommand.h"
 #include "CliOptions.h"
 #include "DeviceConnection.h"
 #include "StatAppendFile.h"
@@ -16,15 +17,15 @@
 class TRecordCommand : public QObject {
     Q_OBJECT
 public:
-    TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, QTextStream& AErr);
+    TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, TCliHost& AHost);
     // Puts back the signal handlers that were there before.
     ~TRecordCommand() override;
 
     // Creates the output file before the device is looked for; false after the message.
     bool Prepare();
     // Polls and records until the duration ends or SIGINT / SIGTERM arrives, then closes the
-    // file and calls AFinish(0). AFailureText: what the last failed exchange said.
-    void Start(std::function<void(int)> AFinish, std::function<QString()> AFailureText);
+    // file and ends through the host with exit status 0.
+    void Start();
 
 private:
     void AddRecord(const QByteArray& ARecord);
@@ -34,10 +35,9 @@ private:
 
     TCliOptions FOptions;
     TDeviceConnection& FConnection;
+    TCliHost& FHost;
     QTextStream& FErr;
     TStatAppendFile FFile;
-    std::function<void(int)> FFinish;
-    std::function<QString()> FFailureText;
     QTimer FEnd;
     QTimer FProgress;
     QTimer FSignalCheck;

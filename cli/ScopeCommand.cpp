@@ -1,7 +1,6 @@
 #include "ScopeCommand.h"
 
 #include "CliOptions.h"
-#include "CliRunner.h"
 #include "Oscillogram.h"
 #include "Snapshot.h"
 
@@ -24,9 +23,11 @@ std::unique_ptr<QCoreApplication> MakeCliApplication(int& AArgc, char** AArgv) {
     return std::make_unique<QGuiApplication>(AArgc, AArgv);
 }
 
-// One poll first, so that the picture carries the live values of the moment as the window's
-// does; then the capture.
-void TCliRunner::RunScope() {
+TScopeCommand::TScopeCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, TCliHost& AHost,
+                             TPictureEncoder AEncoder)
+    : FOptions(AOptions), FConnection(AConnection), FHost(AHost), FEncodePicture(std::move(AEncoder)) {}
+
+void TScopeCommand::Start() {
     const TMyAction action = ScopeActionForBase(FOptions.ScopeBase);
     auto params = std::make_shared<QByteArray>();
     connect(&FConnection, &TDeviceConnection::CurrentParamsRead, this,
@@ -34,14 +35,14 @@ void TCliRunner::RunScope() {
     connect(&FConnection, &TDeviceConnection::Finished, this,
             [this, action, params](TMyAction done, TFinishResult result) {
                 if (result != frOk)
-                    return Fail(exDevice, FailureText());
+                    return FHost.Fail(exDevice, FHost.FailureText());
                 if (done == aReadCurrentParam) {
                     FConnection.StopPolling();
                     // Out of the port's reply handling before the capture closes and reopens it.
                     QTimer::singleShot(0, this, [this, action] { FConnection.StartScopeCapture(action); });
                 } else if (done == action) {
-                    FOut << FLastStatus << '\n';
-                    Finish(SaveScope(action, *params));
+                    FHost.Out() << FHost.LastStatus() << '\n';
+                    FHost.Finish(Save(action, *params));
                 }
             });
     FConnection.StartPolling();
@@ -59,7 +60,7 @@ bool EncodeScopePicture(const QImage& APicture, const QString& APath, QByteArray
     return false;
 }
 
-int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
+int TScopeCommand::Save(TMyAction AAction, const QByteArray& AParams) {
     const QByteArray capture = TakeScopeCapture(FConnection.Buffer());
     const QString& path = FOptions.OutputFile;
     QByteArray bytes;
@@ -70,9 +71,10 @@ int TCliRunner::SaveScope(TMyAction AAction, const QByteArray& AParams) {
         QString error;
         // The capture was taken but cannot be kept: nothing is written, not even an empty file.
         if (!FEncodePicture(picture, path, &bytes, &error)) {
-            FErr << QStringLiteral("%1: the picture could not be encoded: %2").arg(path, error) << Qt::endl;
+            FHost.Err() << QStringLiteral("%1: the picture could not be encoded: %2").arg(path, error)
+                        << Qt::endl;
             return exDevice;
         }
     }
-    return WriteOutput(bytes);
+    return FHost.WriteOutput(bytes);
 }

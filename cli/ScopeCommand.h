@@ -2,11 +2,38 @@
 // window draws (.png, .jpg).
 #pragma once
 
+#include "CliCommand.h"
+#include "CliOptions.h"
+#include "DeviceConnection.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+
+// Encodes the scope picture for the output file APath (see EncodeScopePicture).
+using TPictureEncoder = std::function<bool(const QImage&, const QString& APath, QByteArray*, QString*)>;
+
+class TScopeCommand : public QObject {
+    Q_OBJECT
+public:
+    TScopeCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, TCliHost& AHost,
+                  TPictureEncoder AEncoder);
+    // Polls once, so that the picture carries the live values of the moment as the window's
+    // does; then captures and saves. Ends through the host.
+    void Start();
+
+private:
+    int Save(TMyAction AAction, const QByteArray& AParams);
+
+    const TCliOptions& FOptions;
+    TDeviceConnection& FConnection;
+    TCliHost& FHost;
+    TPictureEncoder FEncodePicture;
+};
 
 // A picture needs the GUI font machinery (without a display: the offscreen platform); every
 // other command runs on a plain core application.

@@ -1,6 +1,6 @@
 #include "StatsCommand.h"
 
-#include "CliRunner.h"
+#include "CliCommand.h"
 #include "DayNumber.h"
 #include "DriveCoverage.h"
 #include "FileAccess.h"

@@ -42,4 +42,10 @@ for dir in "${layers[@]}"; do
         fi
     done < <(grep -oE '^#include "[^"]+"' -r "$dir" --include='*.cpp' --include='*.h' | sed -E 's/:#include "(.*)"/:\1/')
 done
+# The commands of tarvel-cli talk to the program that runs them through their host interface
+# (cli/CliCommand.h); none of them knows the runner.
+if grep -ln '#include "CliRunner.h"' cli/*.cpp cli/*.h | grep -vE '^cli/(CliRunner\.(h|cpp)|main\.cpp)$'; then
+    echo "check-layers: a command of cli/ includes the runner (use TCliHost)" >&2
+    status=1
+fi
 exit $status
