@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kBlockSize = 128;
@@ -174,7 +175,7 @@ std::vector<TExchange> TDeviceModel::Process(const QByteArray& ABytes, qint64 AN
     FLastByteMs = ANowMs;
     for (char byte : ABytes) {
         UpdateMode(ANowMs);
-        if (FMode == TDeviceMode::Rebooting) {
+        if (FMode == TDeviceMode::Rebooting || FMode == TDeviceMode::Starting) {
             FFrame.clear(); // nobody listens while the device restarts
             continue;
         }
@@ -195,7 +196,8 @@ void TDeviceModel::HandleFrame(const QByteArray& AFrame, qint64 ANowMs, std::vec
         return;
     const TPacket packet = DataToPacket(AFrame);
     RememberCode(packet.FCode);
-    QByteArray reply = FMode == TDeviceMode::Loader ? AnswerLoader(packet) : AnswerProgram(packet, ANowMs);
+    QByteArray reply =
+        FMode == TDeviceMode::Loader ? AnswerLoader(packet, ANowMs) : AnswerProgram(packet, ANowMs);
     AOut->push_back({AFrame, ApplyReplyFaults(packet.FCode, std::move(reply))});
 }
 
@@ -214,13 +216,16 @@ void TDeviceModel::RememberCode(uint8_t ACode) {
 }
 
 void TDeviceModel::UpdateMode(qint64 ANowMs) {
-    if (FMode == TDeviceMode::Rebooting && ANowMs >= FRebootUntilMs)
-        FMode = TDeviceMode::Loader;
+    FMode = Mode(ANowMs);
 }
 
 TDeviceMode TDeviceModel::Mode(qint64 ANowMs) const {
-    if (FMode == TDeviceMode::Rebooting && ANowMs >= FRebootUntilMs)
+    if (ANowMs < FRebootUntilMs)
+        return FMode;
+    if (FMode == TDeviceMode::Rebooting)
         return TDeviceMode::Loader;
+    if (FMode == TDeviceMode::Starting)
+        return TDeviceMode::Program;
     return FMode;
 }
 
@@ -233,12 +238,7 @@ QByteArray TDeviceModel::AnswerProgram(const TPacket& APacket, qint64 ANowMs) {
     case 0x01:
         return EnterLoader(ANowMs);
     case 0x03:
-        // The journal clear carries no data; the loader's checksum frame (L 7) shares its code
-        // and is no clear when it reaches the program.
-        if (APacket.FDataSize != kNoDataLength)
-            return {};
-        FJournal.fill(char(0xFF));
-        return Ack(APacket);
+        return ClearJournal(APacket);
     case 0x04:
         return JournalBlock(APacket);
     case 0x12:
@@ -257,9 +257,20 @@ QByteArray TDeviceModel::AnswerProgram(const TPacket& APacket, qint64 ANowMs) {
     }
 }
 
+// The journal clear carries no data; the loader's checksum frame (L 7) shares its code and is
+// no clear when it reaches a careful program.
+QByteArray TDeviceModel::ClearJournal(const TPacket& APacket) {
+    if (APacket.FDataSize != kNoDataLength && !FFaults.ClearOnAnyCode3)
+        return {};
+    FJournal.fill(char(0xFF));
+    return Ack(APacket);
+}
+
 QByteArray TDeviceModel::AnswerChecked(const TPacket& APacket, qint64 ANowMs) {
     switch (APacket.FCode) {
     case 0x20:
+        if (std::exchange(FLoseNextParams, false))
+            return {};
         return Reply(APacket, 0x20, 0, CurrentParams(ANowMs));
     case 0x23:
     case 0x33:
@@ -346,7 +357,7 @@ QByteArray TDeviceModel::EnterLoader(qint64 ANowMs) {
 
 // ---- the loader ----
 
-QByteArray TDeviceModel::AnswerLoader(const TPacket& APacket) {
+QByteArray TDeviceModel::AnswerLoader(const TPacket& APacket, qint64 ANowMs) {
     switch (APacket.FCode) {
     case 0x01:
         ResetProgramMemory(); // every entry starts a fresh transfer
@@ -354,7 +365,7 @@ QByteArray TDeviceModel::AnswerLoader(const TPacket& APacket) {
     case 0x02:
         return APacket.FNumberUnit == 0 ? LoaderBlock(APacket) : QByteArray();
     case 0x03:
-        return LoaderCheckSum(APacket);
+        return LoaderCheckSum(APacket, ANowMs);
     default:
         return {};
     }
@@ -368,7 +379,7 @@ QByteArray TDeviceModel::LoaderBlock(const TPacket& APacket) {
     return Reply(APacket, 0x02, APacket.FAddrTo);
 }
 
-QByteArray TDeviceModel::LoaderCheckSum(const TPacket& APacket) {
+QByteArray TDeviceModel::LoaderCheckSum(const TPacket& APacket, qint64 ANowMs) {
     // A wrong checksum gets no answer; so does every checksum of a loader told to refuse them.
     if (APacket.FData.size() < 2 || FFaults.RefuseCheckSum)
         return {};
@@ -379,7 +390,7 @@ QByteArray TDeviceModel::LoaderCheckSum(const TPacket& APacket) {
         if (pad > 0 && uint8_t(FProgram[FProgramEnd - pad]) != 0xFF)
             break;
         if (uint16_t(total - 255 * pad) == wanted) {
-            RunNewProgram(FProgramEnd - pad, wanted);
+            RunNewProgram(FProgramEnd - pad, wanted, ANowMs);
             return Reply(APacket, 0x03, 0);
         }
     }
@@ -391,7 +402,7 @@ void TDeviceModel::ResetProgramMemory() {
     FProgramEnd = 0;
 }
 
-void TDeviceModel::RunNewProgram(int ASize, uint16_t ASum) {
+void TDeviceModel::RunNewProgram(int ASize, uint16_t ASum, qint64 ANowMs) {
     FAcceptedProgram = FProgram.left(ASize);
     QString name = NameFromMarker(FAcceptedProgram);
     if (name.isEmpty())
@@ -400,7 +411,9 @@ void TDeviceModel::RunNewProgram(int ASize, uint16_t ASum) {
                    .arg(QString::number(ASum, 16).toUpper().rightJustified(4, QChar('0')));
     SetProgramName(name);
     FFaults.LoaderOnly = false; // a good program cures a device stuck in its loader
-    FMode = TDeviceMode::Program;
+    FMode = FFaults.ProgramStartMs > 0 ? TDeviceMode::Starting : TDeviceMode::Program;
+    FRebootUntilMs = ANowMs + FFaults.ProgramStartMs;
+    FLoseNextParams = FFaults.LoseFirstParams;
 }
 
 // ---- state access ----

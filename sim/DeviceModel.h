@@ -4,7 +4,8 @@
 // Loader entry: the first code-1 request reaches the running program, which reboots into its
 // loader without answering; the reboot takes RebootMs (150 ms by default) during which the
 // device hears nothing; from then on every code-1 request is answered. A test that wants the
-// loader at once sets RebootMs to 0.
+// loader at once sets RebootMs to 0. A program the loader took starts after the fault's
+// ProgramStartMs (at once by default), deaf until then.
 //
 // Journal area (device addresses 512..2047, 1536 bytes): 8-byte records from the start, each
 // code, year mod 100, month, day, hour, minute, second, 0xFF; unused records are all 0xFF.
@@ -24,7 +25,8 @@
 #include <optional>
 #include <vector>
 
-enum class TDeviceMode { Program, Rebooting, Loader };
+// Starting: the loader has taken a new program, which has not begun to listen yet.
+enum class TDeviceMode { Program, Rebooting, Loader, Starting };
 
 // One request the device took in and its reply (empty when it did not answer).
 struct TExchange {
@@ -117,7 +119,7 @@ private:
     void UpdateMode(qint64 ANowMs);
 
     QByteArray AnswerProgram(const TPacket& APacket, qint64 ANowMs);
-    QByteArray AnswerLoader(const TPacket& APacket);
+    QByteArray AnswerLoader(const TPacket& APacket, qint64 ANowMs);
     QByteArray AnswerChecked(const TPacket& APacket, qint64 ANowMs);
     bool PasswordAccepted(const TPacket& APacket) const;
 
@@ -131,9 +133,10 @@ private:
     QByteArray EnterLoader(qint64 ANowMs);
 
     QByteArray LoaderBlock(const TPacket& APacket);
-    QByteArray LoaderCheckSum(const TPacket& APacket);
+    QByteArray LoaderCheckSum(const TPacket& APacket, qint64 ANowMs);
+    QByteArray ClearJournal(const TPacket& APacket);
     void ResetProgramMemory();
-    void RunNewProgram(int ASize, uint16_t ASum);
+    void RunNewProgram(int ASize, uint16_t ASum, qint64 ANowMs);
 
     TSimFaults FFaults;
     TScrambleKey FKey;
@@ -148,7 +151,8 @@ private:
     std::optional<TEngineState> FHeldEngine;
 
     TDeviceMode FMode = TDeviceMode::Program;
-    qint64 FRebootUntilMs = 0;
+    qint64 FRebootUntilMs = 0; // also the end of a new program's start
+    bool FLoseNextParams = false;
     int FRebootMs = 150;
     QByteArray FProgram;
     int FProgramEnd = 0;

@@ -2,7 +2,8 @@
 // a bad line or a bad device can be tried without one.
 //
 // The device model applies the faults that change what the device answers (drop, bad sum,
-// 0xD1 in data, silence, refused password, loader only, refused checksum); the pty host applies
+// 0xD1 in data, silence, refused password, loader only, refused checksum, a slow program start,
+// a lost first parameter reply, a journal clear on any code 3); the pty host applies
 // those that change how the answer travels (late replies, garbage, split writes, unplug).
 #pragma once
 
@@ -37,6 +38,16 @@ struct TSimFaults {
     bool RefusePassword = false; // every password-checked request gets the 0x30 refusal
     bool LoaderOnly = false;     // the device sits in its loader until a program is written
     bool RefuseCheckSum = false; // the loader takes every block but accepts no checksum
+
+    // A device is slower and less forgiving after a program replacement than a kind simulator:
+    // the new program needs this long after the loader confirmed its checksum before it hears
+    // anything (0: at once) ...
+    int ProgramStartMs = 0;
+    // ... the first current-parameters reply of each newly started program is lost ...
+    bool LoseFirstParams = false;
+    // ... and the program takes every code 3 as "clear journal", the loader's checksum frame
+    // (length byte 7) included, and acknowledges it.
+    bool ClearOnAnyCode3 = false;
 
     // One-shot: the line goes dead (pty master closed) after this many complete replies or
     // after this many reply bytes, counted from the moment the fault was set. 0: off.

@@ -42,7 +42,10 @@ QString SimManual(const QList<QCommandLineOption>& AOptions) {
          {QStringLiteral("tarvel-sim --devices 2 --latency 20"),
           QStringLiteral("Two devices on two ports, each answering 20 ms late.")},
          {QStringLiteral("tarvel-sim --drop 0x21:once --verbose"),
-          QStringLiteral("Ignores the first configuration write request and prints the exchange.")}}};
+          QStringLiteral("Ignores the first configuration write request and prints the exchange.")},
+         {QStringLiteral("tarvel-sim --drop 3:once --program-start-ms 7000 --clear-on-any-3"),
+          QStringLiteral("Loses the checksum confirmation of a program transfer; the new program starts "
+                         "7 s later and would erase its journal on a repeated checksum frame.")}}};
 
     page.Sections << TManualSection{
         QStringLiteral("EXIT STATUS"),

@@ -36,6 +36,13 @@ struct TOptionSet {
     QCommandLineOption LoaderOnly{"loader-only", "Sit in the loader until a program is written."};
     QCommandLineOption RefuseCheckSum{"refuse-checksum",
                                       "In the loader, take every block but accept no checksum."};
+    QCommandLineOption ProgramStart{
+        "program-start-ms", "A new program starts MS ms after the loader confirmed it, deaf until then.",
+        "MS"};
+    QCommandLineOption LoseFirstParams{"lose-first-params",
+                                       "A newly started program's first current-parameters reply is lost."};
+    QCommandLineOption ClearOnAnyCode3{
+        "clear-on-any-3", "The program takes any code 3 (a checksum frame too) as \"clear journal\"."};
     QCommandLineOption UnplugAfter{"unplug-after", "Pull the cable after N replies (once).", "N"};
     QCommandLineOption UnplugAfterBytes{"unplug-after-bytes", "Pull the cable after N reply bytes (once).",
                                         "N"};
@@ -44,9 +51,23 @@ struct TOptionSet {
     QList<QCommandLineOption> All() const {
         const QList<QCommandLineOption> device{Baud,     Latency, Password,   Kind,   Devices,
                                                RebootMs, Key,     NoRegister, Verbose};
-        const QList<QCommandLineOption> faults{
-            Drop,   BadSum,     Late,           LateMs,      Garbage,          Split,      D1Data, Silent,
-            Refuse, LoaderOnly, RefuseCheckSum, UnplugAfter, UnplugAfterBytes, ReplugAfter};
+        const QList<QCommandLineOption> faults{Drop,
+                                               BadSum,
+                                               Late,
+                                               LateMs,
+                                               Garbage,
+                                               Split,
+                                               D1Data,
+                                               Silent,
+                                               Refuse,
+                                               LoaderOnly,
+                                               RefuseCheckSum,
+                                               ProgramStart,
+                                               LoseFirstParams,
+                                               ClearOnAnyCode3,
+                                               UnplugAfter,
+                                               UnplugAfterBytes,
+                                               ReplugAfter};
         return device + faults;
     }
     void AddTo(QCommandLineParser* AParser) const { AParser->addOptions(All()); }
@@ -88,10 +109,13 @@ bool ReadFaults(const QCommandLineParser& AParser, const TOptionSet& AOpt, TSimF
     AFaults->RefusePassword = AParser.isSet(AOpt.Refuse);
     AFaults->LoaderOnly = AParser.isSet(AOpt.LoaderOnly);
     AFaults->RefuseCheckSum = AParser.isSet(AOpt.RefuseCheckSum);
+    AFaults->LoseFirstParams = AParser.isSet(AOpt.LoseFirstParams);
+    AFaults->ClearOnAnyCode3 = AParser.isSet(AOpt.ClearOnAnyCode3);
     return ReadCodeFault(AParser, AOpt.Drop, &AFaults->Drop, AError) &&
            ReadCodeFault(AParser, AOpt.BadSum, &AFaults->BadSum, AError) &&
            ReadCodeFault(AParser, AOpt.Late, &AFaults->Late, AError) &&
            ReadInt(AParser, AOpt.LateMs, 0, 60'000, &AFaults->LateMs, AError) &&
+           ReadInt(AParser, AOpt.ProgramStart, 0, 60'000, &AFaults->ProgramStartMs, AError) &&
            ReadInt(AParser, AOpt.UnplugAfter, 0, 1'000'000, &AFaults->UnplugAfterReplies, AError) &&
            ReadInt(AParser, AOpt.UnplugAfterBytes, 0, 1'000'000'000, &AFaults->UnplugAfterBytes, AError);
 }

@@ -159,6 +159,8 @@ private Q_SLOTS:
     void d1InData();
     void loaderOnly();
     void refusedCheckSum();
+    void programReplacementFaults_data();
+    void programReplacementFaults();
 };
 
 void TestSimDevice::passwordCheck_data() {
@@ -763,6 +765,56 @@ void TestSimDevice::refusedCheckSum() {
     QVERIFY(Ask(model, Frame(0x03, 0, SumData(WordSum(file)))).isEmpty());
     QVERIFY(model.AcceptedProgram().isEmpty());
     QCOMPARE(model.Mode(0), TDeviceMode::Loader);
+}
+
+// A device less kind than the default simulator after its loader took a program: the program
+// starts late, loses its first parameter reply, and takes a checksum frame as a journal clear.
+void TestSimDevice::programReplacementFaults_data() {
+    QTest::addColumn<int>("startMs");
+    QTest::addColumn<bool>("loseFirst");
+    QTest::addColumn<bool>("clearOnAny3");
+    QTest::addColumn<QList<int>>("paramReplies"); // codes of the replies to 0x20 at +0, +600, +1200, +1800
+    QTest::addColumn<bool>("journalCleared");     // by a checksum frame at +2400
+    QTest::newRow("kind device") << 0 << false << false << QList<int>{0x20, 0x20, 0x20, 0x20} << false;
+    QTest::newRow("start after 1 s") << 1000 << false << false << QList<int>{kNoReply, kNoReply, 0x20, 0x20}
+                                     << false;
+    QTest::newRow("first reply lost")
+        << 0 << true << false << QList<int>{kNoReply, 0x20, 0x20, 0x20} << false;
+    QTest::newRow("late start, first reply lost")
+        << 1000 << true << false << QList<int>{kNoReply, kNoReply, kNoReply, 0x20} << false;
+    QTest::newRow("any code 3 clears") << 0 << false << true << QList<int>{0x20, 0x20, 0x20, 0x20} << true;
+}
+
+void TestSimDevice::programReplacementFaults() {
+    QFETCH(int, startMs);
+    QFETCH(bool, loseFirst);
+    QFETCH(bool, clearOnAny3);
+    QFETCH(QList<int>, paramReplies);
+    QFETCH(bool, journalCleared);
+    TDeviceModel model;
+    TSimFaults faults;
+    faults.LoaderOnly = true;
+    faults.ProgramStartMs = startMs;
+    faults.LoseFirstParams = loseFirst;
+    faults.ClearOnAnyCode3 = clearOnAny3;
+    model.SetFaults(faults);
+    const QByteArray journal = model.Journal();
+    const QByteArray file = ProgramFile(100);
+    QVERIFY(!Ask(model, Frame(0x02, 0, file.leftJustified(128, char(0xFF))), 0).isEmpty());
+    // The loader confirms the checksum whatever the program does next.
+    QCOMPARE(CodeOf(Ask(model, Frame(0x03, 0, SumData(WordSum(file))), 0)), 0x03);
+    QCOMPARE(model.AcceptedProgram(), file);
+    QCOMPARE(model.Mode(0), startMs > 0 ? TDeviceMode::Starting : TDeviceMode::Program);
+    QList<int> replies;
+    for (qint64 at : {0, 600, 1200, 1800})
+        replies << CodeOf(Ask(model, Checked(0x20), at));
+    QCOMPARE(replies, paramReplies);
+    // The checksum frame again, now to the running program.
+    const QByteArray ack = Ask(model, Frame(0x03, 0, SumData(WordSum(file))), 2400);
+    QCOMPARE(CodeOf(ack), journalCleared ? 0x03 : kNoReply);
+    QCOMPARE(model.Journal() == QByteArray(TDeviceModel::kJournalSize, char(0xFF)), journalCleared);
+    if (!journalCleared)
+        QCOMPARE(model.Journal(), journal);
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)

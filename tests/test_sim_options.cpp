@@ -71,6 +71,10 @@ void TestSimOptions::applyToHost() {
                                 "--refuse-password",
                                 "--loader-only",
                                 "--refuse-checksum",
+                                "--lose-first-params",
+                                "--clear-on-any-3",
+                                "--program-start-ms",
+                                "2500",
                                 "--late",
                                 "0x22:once",
                                 "--late-ms",
@@ -97,6 +101,8 @@ void TestSimOptions::applyToHost() {
     QVERIFY(f.GarbageBytes > 0);
     QVERIFY(f.SplitParts > 1);
     QVERIFY(f.D1InData && f.Silent && f.RefusePassword && f.LoaderOnly && f.RefuseCheckSum);
+    QVERIFY(f.LoseFirstParams && f.ClearOnAnyCode3);
+    QCOMPARE(f.ProgramStartMs, 2500);
     QCOMPARE(f.Late.Code, 0x22);
     QVERIFY(f.Late.Once);
     QCOMPARE(f.LateMs, 1500);
