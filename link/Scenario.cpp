@@ -5,6 +5,7 @@
 #include "SerialPort.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // Request and reply codes.
@@ -66,6 +67,9 @@ void TScenario::Start(TMyAction AAction) {
         FCurrentSend = 0;
         FScenary = scnStart;
         FTransmission = true;
+        FParamsSent = 0;
+        FParamsReplies = 0;
+        FHeldParams.clear();
         started = SendFirstRequest();
     }
     if (!started) {
@@ -198,6 +202,7 @@ bool TScenario::RequestReadBlock() {
 bool TScenario::RequestCurrentParams() {
     DataFull = true;
     DoProgress(2, 1);
+    ++FParamsSent;
     return Send(cdCurrentParams, 0, FillPassword());
 }
 
@@ -253,6 +258,9 @@ bool TScenario::SendClearError() {
 
 void TScenario::ResponseTimeout() {
     TimerSendTimeout.stop();
+    // One reply came to the request and its repeat: it answers one of them, the last as likely.
+    if (FMyAction == aReadCurrentParam && !FHeldParams.isEmpty())
+        return AcceptCurrentParams(std::exchange(FHeldParams, QByteArray()));
     ++FRepeatSendData;
     if (FRepeatSendData >= 2) {
         FRepeatSendData = 0;
@@ -481,7 +489,17 @@ void TScenario::CurrentParamsReply(const TPacket& APacket) {
         FLog.Add(QStringLiteral("Length of data not correct"));
         return;
     }
-    StoreReply(0, APacket);
+    // A late reply to the request before the repeat carries older values than the repeat's.
+    if (++FParamsReplies < FParamsSent) {
+        FHeldParams = APacket.FData;
+        return;
+    }
+    FHeldParams.clear();
+    AcceptCurrentParams(APacket.FData);
+}
+
+void TScenario::AcceptCurrentParams(const QByteArray& ARecord) {
+    FBuffer->Store(0, reinterpret_cast<const uint8_t*>(ARecord.constData()), int(ARecord.size()));
     FinishOk(aReadCurrentParam, dtReadCurrentParamDone);
 }
 

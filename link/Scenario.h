@@ -96,6 +96,7 @@ private:
     void LabelsReply(const TPacket& APacket);
     void ProgNameReply(const TPacket& APacket);
     void CurrentParamsReply(const TPacket& APacket);
+    void AcceptCurrentParams(const QByteArray& ARecord);
     void DateTimeReply(const TPacket& APacket);
     void ScopeBlockReply(const TPacket& APacket);
     void ErrorBlockReply(const TPacket& APacket);
@@ -120,6 +121,12 @@ private:
     int FTimeout = 0;
     bool FDebug = false;
     bool FTransmission = false;
+    // Current-parameter requests sent in this exchange and their replies: a reply carries no
+    // address, so after a repeat only the reply that answers the last request counts, by order.
+    // A reply to an earlier request is held until the time-out in case it is the only one.
+    int FParamsSent = 0;
+    int FParamsReplies = 0;
+    QByteArray FHeldParams;
     uint16_t StartAddress = 0;
     QByteArray FPassword;
     TExchangeLog FLog;

@@ -43,7 +43,11 @@ void TReplay::Start(double ATime) {
     FActive = true;
     if (!wasActive)
         Q_EMIT Started();
-    SetTime(ATime);
+    // Every start shows its moment, also the one the last replay ended on.
+    const double time = std::clamp(ATime, FRecording.MinTime(), FRecording.MaxTime());
+    FIndex = SampleAt(FRecording.Samples(), FRecording.Sorted(), time);
+    FTime = time;
+    Q_EMIT Moved(FTime, Sample());
 }
 
 void TReplay::End() {
@@ -116,19 +120,29 @@ void TReplay::Tick() {
     const double advance = double(now - FLastTick) * FSpeed / 1000.0 * kOneSecondDays;
     FLastTick = now;
     const std::vector<TStatSample>& samples = FRecording.Samples();
-    const double time = FTime + advance;
-    // Walks on in recording order, so that a clock set back is played through, not skipped.
+    double time = FTime + advance;
+    // Walks on in recording order, so that a clock set back is played through, not skipped:
+    // the step back takes as long as the interval before it, and play goes on from the earlier
+    // time sample by sample.
     size_t index = FIndex;
-    while (index + 1 < samples.size() && samples[index + 1].Time <= time)
+    while (index + 1 < samples.size()) {
+        const double here = samples[index].Time;
+        const double next = samples[index + 1].Time;
+        if (next >= here) {
+            if (next > time)
+                break;
+            ++index;
+            continue;
+        }
+        const double before = index > 0 ? std::max(0.0, here - samples[index - 1].Time) : 0.0;
+        const double crossing = here + before;
+        if (time < crossing)
+            break;
+        time = next + (time - crossing);
         ++index;
-    // The clock went back here: go on past the step, from the earlier time.
-    const bool steppedBack = index + 1 < samples.size() && samples[index + 1].Time < samples[index].Time;
-    if (steppedBack)
-        ++index;
+    }
     const bool atEnd = index + 1 >= samples.size() && time >= samples.back().Time;
-    MoveTo(index, atEnd         ? samples.back().Time
-                  : steppedBack ? samples[index].Time
-                                : std::max(time, samples[index].Time));
+    MoveTo(index, atEnd ? samples.back().Time : std::max(time, samples[index].Time));
     if (atEnd)
         Pause();
 }

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void curveHistograms();
     void csvForms();
     void replayMarkerOfASample();
+    void figureOfACell_data();
+    void figureOfACell();
 };
 
 void TestDriveCoverage::cellOfASample_data() {
@@ -223,6 +225,31 @@ void TestDriveCoverage::replayMarkerOfASample() {
     QCOMPARE(marker.Speed, 1234);
     QCOMPARE(marker.OutputPercent, 50);
     QCOMPARE(RecordedMarker(Sample(0, 0, 2, 0, 0)).OutputPercent, 0);
+}
+
+// The figure in a cell: tenths below 10 s in the user's decimal form, whole seconds from the
+// value that rounds to 10.0 on, thousands with "k" from the value that rounds to 10000 on.
+void TestDriveCoverage::figureOfACell_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("0") << 0.0 << "0,0";
+    QTest::newRow("0.25 (half to even)") << 0.25 << "0,2";
+    QTest::newRow("9.94") << 9.94 << "9,9";
+    QTest::newRow("9.96") << 9.96 << "10";
+    QTest::newRow("10.5 (half to even)") << 10.5 << "10";
+    QTest::newRow("9999.4") << 9999.4 << "9999";
+    QTest::newRow("9999.6") << 9999.6 << "10k";
+    QTest::newRow("12500") << 12500.0 << "12k";
+}
+
+void TestDriveCoverage::figureOfACell() {
+    QFETCH(double, seconds);
+    QFETCH(QString, figure);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString shown = CoverageFigure(seconds);
+    QLocale::setDefault(before);
+    QCOMPARE(shown, figure);
 }
 
 QTEST_GUILESS_MAIN(TestDriveCoverage)

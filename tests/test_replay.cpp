@@ -4,6 +4,7 @@
 #include "DayNumber.h"
 #include "Replay.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,9 @@ private Q_SLOTS:
     void sampleOfATime();
     void stepsAndEnds();
     void playsAtItsSpeed();
+    void playsThroughAClockSetBack();
+    void playsOnWithRealTicks();
+    void restartShowsTheMoment();
 };
 
 void TestReplay::sampleOfATime_data() {
@@ -125,6 +129,80 @@ void TestReplay::playsAtItsSpeed() {
     QVERIFY(replay.Playing());
     replay.TogglePlay();
     QVERIFY(!replay.Playing());
+}
+
+// Samples at 8, 9, 10, then 5, 6, 7 s (the clock set back by 6 s after 10): play shows every
+// sample in recording order, one after the other, never jumping over the part after the step.
+void TestReplay::playsThroughAClockSetBack() {
+    const TStatRecording recording = Recording({8, 9, 10, 5, 6, 7});
+    TReplay replay(recording);
+    qint64 now = 0;
+    replay.SetClock([&now] { return now; });
+    replay.Start(At(8));
+    replay.TogglePlay();
+    std::vector<size_t> shown{replay.Index()};
+    for (int tick = 0; tick < 40 && replay.Playing(); ++tick) {
+        now += 250;
+        replay.Tick();
+        if (replay.Index() != shown.back())
+            shown.push_back(replay.Index());
+    }
+    QCOMPARE(shown, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    QVERIFY(!replay.Playing());
+    // The step back lasts as long as the interval before it (1 s here), then 1 s per sample.
+    TReplay timed(recording);
+    now = 0;
+    timed.SetClock([&now] { return now; });
+    timed.Start(At(10));
+    timed.TogglePlay();
+    now += 900;
+    timed.Tick();
+    QCOMPARE(timed.Index(), size_t(2));
+    now += 200; // 1.1 s: past the step, 0.1 s into the later run
+    timed.Tick();
+    QCOMPARE(timed.Index(), size_t(3));
+    QVERIFY(qAbs(timed.Time() - At(5.1)) < 1e-3 * kOneSecondDays);
+    now += 800;
+    timed.Tick();
+    QCOMPARE(timed.Index(), size_t(3));
+    now += 200; // 6.1 s
+    timed.Tick();
+    QCOMPARE(timed.Index(), size_t(4));
+}
+
+// Ten samples a second played at 1x by the real timer: after a second about ten samples have
+// gone by. A tick that only reaches the sample shown (16 ms never reach the next one 100 ms
+// later) would leave the cursor standing.
+void TestReplay::playsOnWithRealTicks() {
+    std::vector<double> seconds;
+    for (int i = 0; i < 60; ++i)
+        seconds.push_back(i / 10.0);
+    const TStatRecording recording = Recording(seconds);
+    TReplay replay(recording);
+    replay.Start(At(0));
+    replay.TogglePlay();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1000);
+    const double expected = clock.elapsed() / 100.0;
+    QVERIFY2(replay.Index() >= size_t(expected - 3) && replay.Index() <= size_t(expected + 1),
+             qPrintable(QStringLiteral("%1 samples after %2 ms").arg(replay.Index()).arg(clock.elapsed())));
+    QVERIFY(replay.Playing());
+}
+
+// Leaving the replay and starting it again on the same moment (a one-sample recording always
+// is) shows that moment again: the window draws the cursor, frame and panel from the move.
+void TestReplay::restartShowsTheMoment() {
+    const TStatRecording recording = Recording({3});
+    TReplay replay(recording);
+    QSignalSpy moved(&replay, &TReplay::Moved);
+    replay.Start(At(3));
+    QCOMPARE(moved.size(), 1);
+    replay.End();
+    replay.Start(At(3));
+    QCOMPARE(moved.size(), 2);
+    QCOMPARE(replay.Index(), size_t(0));
+    QCOMPARE(replay.Sample().Values[ssYellow], 3.0);
 }
 
 QTEST_GUILESS_MAIN(TestReplay)

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void singleRequestRepeatIsNotForgotten();
     void checksumPhaseGivesUpWithCrcText();
     void lateReplyAcceptedOnceAfterRepeat();
+    void lateParamsReplyIsNotTheRepeatsReply();
     void badChecksumDoesNotStopTimeout();
     void refusedPasswordEndsAnyAction_data();
     void refusedPasswordEndsAnyAction();
@@ -333,6 +334,35 @@ void TestScenario::lateReplyAcceptedOnceAfterRepeat() {
         addresses << DataToPacket(r).FAddrTo;
     // The copy did not count for block 256: each block was asked once, 128 twice.
     QCOMPARE(addresses, (QList<int>{0, 128, 128, 256, 384, 0, 0}));
+}
+
+// The current-parameters request is answered only after its time-out, right before the answer
+// to the repeat: the values of the repeat's answer are the ones read, and a request that got
+// its one answer to the repeat alone still reads it.
+void TestScenario::lateParamsReplyIsNotTheRepeatsReply() {
+    TRig rig;
+    const QByteArray stale = Pattern(14, 1);
+    const QByteArray fresh = Pattern(14, 2);
+    rig.device.SetResponder([&](const TPacket&, int index) -> QByteArray {
+        return index == 1 ? Reply(0x20, 0, stale) + Reply(0x20, 0, fresh) : QByteArray();
+    });
+    rig.buffer.Prepare(14);
+    rig.scenario.Start(aReadCurrentParam);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishes.size(), 1, 3000);
+    QCOMPARE(rig.finishes[0].result, frOk);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(rig.buffer.Data()), 14), fresh);
+    QTest::qWait(100);
+    QCOMPARE(rig.finishes.size(), 1);
+
+    TRig lost;
+    lost.device.SetResponder([&](const TPacket&, int index) -> QByteArray {
+        return index == 1 ? Reply(0x20, 0, fresh) : QByteArray();
+    });
+    lost.buffer.Prepare(14);
+    lost.scenario.Start(aReadCurrentParam);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.finishes.size(), 1, 3500);
+    QCOMPARE(lost.finishes[0].result, frOk);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(lost.buffer.Data()), 14), fresh);
 }
 
 void TestScenario::badChecksumDoesNotStopTimeout() {
