@@ -242,8 +242,10 @@ QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage
     switch (AEnd) {
     case TTransferEnd::Ok:
         return AMessage.isEmpty() ? Dict(dtProgramWritten) : AMessage;
+    case TTransferEnd::Unknown:
+        // Not "not written": the program may run; the installer reads the device to know.
+        return AMessage;
     case TTransferEnd::NoAnswer:
-    case TTransferEnd::NoCrcAnswer:
         Reason = AMessage;
         break;
     case TTransferEnd::PortLost:

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -24,9 +25,11 @@ QString EndText(TTransferEnd AEnd, const QString& AMessage) {
         // A text with success: the checksum's confirmation was lost, the new program answers.
         return AMessage.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok: ") + AMessage;
     case TTransferEnd::NoAnswer:
-    case TTransferEnd::NoCrcAnswer:
     case TTransferEnd::PortLost:
         return QStringLiteral("failed: ") + AMessage;
+    case TTransferEnd::Unknown:
+        // Neither written nor failed: a script must not flash again blindly, nor take it as done.
+        return QStringLiteral("unknown: the program may be running; read the device to check");
     case TTransferEnd::Aborted:
     case TTransferEnd::Closed:
         break;
@@ -193,6 +196,49 @@ QString BackupFileOfPort(const QString& AFile, const QString& APort) {
     return File.dir().filePath(Name);
 }
 
+// The file a name stands for: links followed when the file exists, else the cleaned absolute
+// path, so that two names of one device or one file compare equal.
+QString ResolvedPath(const QString& APath) {
+    const QFileInfo Info(APath);
+    const QString Canonical = Info.canonicalFilePath();
+    return Canonical.isEmpty() ? QDir::cleanPath(Info.absoluteFilePath()) : Canonical;
+}
+
+// Two names of one device (a link beside its target, a port listed twice) would run two
+// transfers into it at once: the second loader request lands in the middle of the first.
+QString SameDeviceProblem(const QStringList& APorts) {
+    QHash<QString, QString> Seen;
+    for (const QString& Port : APorts) {
+        const QString Device = ResolvedPath(Port);
+        const auto It = Seen.constFind(Device);
+        if (It != Seen.constEnd())
+            return It.value() == Port ? QStringLiteral("--ports names %1 twice").arg(Port)
+                                      : QStringLiteral("--ports: %1 and %2 are one device (%3)")
+                                            .arg(It.value(), Port, Device);
+        Seen.insert(Device, Port);
+    }
+    return {};
+}
+
+// A backup written over the program file (or over another port's backup) loses what it was
+// meant to keep.
+QString BackupTargetProblem(const QString& AProgramFile, const QStringList& ABackups,
+                            const QStringList& APorts) {
+    const QString Program = ResolvedPath(AProgramFile);
+    QHash<QString, int> Seen;
+    for (int I = 0; I < ABackups.size(); ++I) {
+        const QString Target = ResolvedPath(ABackups[I]);
+        if (Target == Program)
+            return QStringLiteral("--backup %1 is the program file %2").arg(ABackups[I], AProgramFile);
+        const auto It = Seen.constFind(Target);
+        if (It != Seen.constEnd())
+            return QStringLiteral("--backup: the ports %1 and %2 would both keep their configuration in %3")
+                .arg(APorts[It.value()], APorts[I], ABackups[I]);
+        Seen.insert(Target, I);
+    }
+    return {};
+}
+
 } // namespace
 
 int RunFlash(const TCliOptions& AOptions, TCliHost& AHost, TPortScope AScope,
@@ -233,6 +279,22 @@ int RunFlash(const TCliOptions& AOptions, TCliHost& AHost, TPortScope AScope,
     }
     const bool Each = AOptions.Each && AOptions.Port.isEmpty();
     const bool Backup = !AOptions.BackupFile.isEmpty();
+    if (const QString Problem = SameDeviceProblem(Ports); !Problem.isEmpty()) {
+        Err << Problem << Qt::endl;
+        return exUsage;
+    }
+    if (Backup) {
+        QStringList Files;
+        for (const QString& Port : Ports)
+            Files << (Each ? BackupFileOfPort(AOptions.BackupFile, Port) : AOptions.BackupFile);
+        if (!Each)
+            Files = QStringList{AOptions.BackupFile};
+        const QString Problem = BackupTargetProblem(AOptions.InputFile, Files, Each ? Ports : QStringList{});
+        if (!Problem.isEmpty()) {
+            Err << Problem << Qt::endl;
+            return exUsage;
+        }
+    }
     // Without a port named, the program goes to the one device that answers; the loader
     // search of every port is only for a device that sits in its loader and cannot answer.
     const int FindMs = AOptions.TimeoutSeconds * 1000;

@@ -11,7 +11,13 @@
 namespace {
 constexpr uint8_t kCodeBlock = 0x02;
 constexpr uint8_t kCodeCheckSum = 0x03;
+// A running program answers the current-parameters request at once; the question is asked
+// again after a quarter of the reply time-out, at most this long, until the checksum time-out
+// is over, so that an answer lost on the line or a program that starts late is still heard.
 constexpr int kProgramAnswerMs = 1000;
+constexpr int kProgramAnswerMinMs = 50;
+// The checksum is given as long as the transfer ever waited for it: two reply time-outs.
+constexpr int kCheckSumTimeouts = 2;
 
 QString Text(TTextId AId) {
     return Dict(AId, CurrentLang());
@@ -139,9 +145,12 @@ void TProgramTransfer::SendBlock() {
     SendFrame(BlockPacket(FProgram, Offset, FOptions.NumberDevice));
 }
 
+// Sent once: after it the device may run its new program, which reads code 3 as "clear
+// journal", so a checksum whose confirmation is missing is never sent again.
 void TProgramTransfer::SendCheckSum() {
     FDataFull = true;
     FAskingProgram = false;
+    FCheckSumClock.start();
     SendFrame(CheckSumPacket(FProgram, FOptions.NumberDevice));
 }
 
@@ -179,7 +188,7 @@ bool TProgramTransfer::RepliesToFrameInFlight(const TPacket& APacket) const {
 }
 
 void TProgramTransfer::WriteReply(const TPacket& APacket, const uint8_t* AFrame, int ALength) {
-    if (FAskingProgram && TComPing::IsAnswer(AFrame, ALength))
+    if (FAskingProgram && FScenary == TFileScenary::scnCkSum && TComPing::IsAnswer(AFrame, ALength))
         return ProgramRuns();
     if (!RepliesToFrameInFlight(APacket))
         return;
@@ -199,33 +208,40 @@ void TProgramTransfer::WriteReply(const TPacket& APacket, const uint8_t* AFrame,
 void TProgramTransfer::SendTimeout() {
     if (!FTransmission)
         return;
-    // The checksum's confirmation may be lost while the device already runs its new program.
-    // Sent again, the checksum frame would reach that program, not the loader; ask first
-    // whether a program answers (a loader does not).
-    if (FScenary == TFileScenary::scnCkSum && !FAskingProgram)
-        return AskWhetherProgramRuns();
-    FAskingProgram = false;
+    if (FScenary == TFileScenary::scnCkSum)
+        return CheckSumTimeout();
     ++FRepeatSendData;
     if (FRepeatSendData >= 2) {
         FRepeatSendData = 0;
         FCurrentSend = 0;
         ShowProgress(0, 0);
-        const bool CheckSum = FScenary == TFileScenary::scnCkSum;
-        End(CheckSum ? TTransferEnd::NoCrcAnswer : TTransferEnd::NoAnswer,
-            Text(CheckSum ? dtNoCrcAnswer : dtNoAnswer));
+        End(TTransferEnd::NoAnswer, Text(dtNoAnswer));
         return;
     }
     FCurrentSend = std::max(0, FCurrentSend - kBlockSize);
-    if (FScenary == TFileScenary::scnCkSum)
-        SendCheckSum();
-    else
-        SendBlock();
+    SendBlock();
 }
 
-void TProgramTransfer::AskWhetherProgramRuns() {
+// The checksum's confirmation may be lost, or the loader may not have taken the checksum, or
+// the new program may still be starting: only the loader's own confirmation or an answer of
+// the program tells. Until the checksum time-out is over the transfer keeps asking whether a
+// program runs (a loader does not answer that); a late confirmation still counts.
+void TProgramTransfer::CheckSumTimeout() {
+    const qint64 LeftMs = qint64(kCheckSumTimeouts) * FOptions.ReplyTimeoutMs - FCheckSumClock.elapsed();
+    if (LeftMs <= 0) {
+        FAskingProgram = false;
+        FCurrentSend = 0;
+        ShowProgress(0, 0);
+        End(TTransferEnd::Unknown, Text(dtProgramStateUnknown));
+        return;
+    }
+    const int EveryMs = std::clamp(FOptions.ReplyTimeoutMs / 4, kProgramAnswerMinMs, kProgramAnswerMs);
+    AskWhetherProgramRuns(int(std::min<qint64>(LeftMs, EveryMs)));
+}
+
+void TProgramTransfer::AskWhetherProgramRuns(int AWaitMs) {
     FAskingProgram = true;
-    // A running program answers at once, and it has had the whole reply time-out to start.
-    SendFrame(DataToPacket(TComPing::ProbeFrame()), std::min(FOptions.ReplyTimeoutMs, kProgramAnswerMs));
+    SendFrame(DataToPacket(TComPing::ProbeFrame()), AWaitMs);
 }
 
 void TProgramTransfer::ProgramRuns() {

@@ -10,6 +10,7 @@
 #include "StartWrite.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -21,12 +22,14 @@ class TExchangeLog;
 enum class TFileScenary { scnStart, scnTransmit, scnCkSum, scnDone };
 
 enum class TTransferEnd {
-    Ok,          // the device confirmed the checksum, or answers with its new program
-    NoAnswer,    // two reply time-outs in a row while sending blocks
-    NoCrcAnswer, // two reply time-outs in a row after the checksum
-    Aborted,     // "Прервать"
-    Closed,      // the window was closed some other way
-    PortLost,    // the transfer port went away
+    Ok,       // the device confirmed the checksum, or answers with its new program
+    NoAnswer, // two reply time-outs in a row while sending blocks
+    // The checksum went out and nothing answered for the whole checksum time-out, neither the
+    // loader nor a new program: the program may run (it may start late), or may not.
+    Unknown,
+    Aborted,  // "Прервать"
+    Closed,   // the window was closed some other way
+    PortLost, // the transfer port went away
 };
 
 struct TTransferOptions {
@@ -94,7 +97,8 @@ private:
     bool RepliesToFrameInFlight(const TPacket& APacket) const;
     void WriteReply(const TPacket& APacket, const uint8_t* AFrame, int ALength);
     void SendTimeout();
-    void AskWhetherProgramRuns();
+    void CheckSumTimeout();
+    void AskWhetherProgramRuns(int AWaitMs);
     void ProgramRuns();
     void Done(const QString& AMessage);
     void ShowProgress(int ATotal, int ADone);
@@ -113,6 +117,7 @@ private:
     int FRepeatSendData = 0;
     bool FTransmission = false;
     bool FPermissionShown = false;
-    bool FAskingProgram = false; // a current-parameters request is out after the checksum
+    bool FAskingProgram = false;  // current-parameters requests go out after the checksum
+    QElapsedTimer FCheckSumClock; // since the checksum went out
     QString FAnsweredPort;
 };

@@ -95,7 +95,7 @@ void TfrmTrans::TransferFinished(TTransferEnd AEnd, const QString& AMessage) {
         accept();
         return;
     case TTransferEnd::NoAnswer:
-    case TTransferEnd::NoCrcAnswer:
+    case TTransferEnd::Unknown:
     case TTransferEnd::PortLost:
         // The window stays on top of everything: it goes before the box, which would
         // otherwise open behind it.

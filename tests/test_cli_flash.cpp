@@ -270,7 +270,8 @@ private Q_SLOTS:
         QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
         Lines.sort();
         QStringList Expected{Good.DevicePath() + " ok",
-                             NoSum.DevicePath() + " failed: " + Dict(dtNoCrcAnswer),
+                             NoSum.DevicePath() +
+                                 " unknown: the program may be running; read the device to check",
                              Mute.DevicePath() + " failed: " + Dict(dtNoAnswer)};
         Expected.sort();
         QCOMPARE(Lines, Expected);
@@ -296,31 +297,44 @@ private Q_SLOTS:
 
     // Success is the device's own word. Every reply comes after the time-out and the loader
     // never takes the checksum: the late reply to the last block must not pass for the
-    // checksum's. The checksum taken but its confirmation lost: the new program answers, the
-    // checksum is not sent again (the program would clear its journal), and the line says so.
+    // checksum's, and with no answer after the checksum the outcome is unknown. The checksum
+    // taken but its confirmation lost: the new program answers, the checksum is not sent
+    // again (the program would clear its journal), and the line says so. A program that starts
+    // only after the checksum time-out (two reply time-outs) and would take a repeated checksum
+    // as a journal clear: "unknown", never written, the journal kept.
     void successOnlyOnTheDevicesConfirmation_data() {
-        QTest::addColumn<bool>("late");
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("exit");
         QTest::addColumn<QString>("result");
-        QTest::newRow("late replies, checksum refused") << true << int(exDevice) << "failed: No CRC answer";
+        QTest::addColumn<bool>("taken");
+        const QString Unknown = "unknown: the program may be running; read the device to check";
+        QTest::newRow("late replies, checksum refused") << "late" << int(exDevice) << Unknown << false;
         QTest::newRow("checksum confirmation lost")
-            << false << int(exOk)
+            << "lost" << int(exOk)
             << "ok: Program written: the checksum confirmation was lost, but the device already runs the new "
-               "program";
+               "program"
+            << true;
+        QTest::newRow("program starts after the checksum time-out")
+            << "slow" << int(exDevice) << Unknown << true;
     }
     void successOnlyOnTheDevicesConfirmation() {
-        QFETCH(bool, late);
+        QFETCH(QString, setup);
         QFETCH(int, exit);
         QFETCH(QString, result);
+        QFETCH(bool, taken);
         TSimHost Host;
         QVERIFY(Host.Start());
         const QByteArray Journal = Host.Model().Journal();
         TSimFaults Faults;
-        if (late) {
+        if (setup == "late") {
             Host.SetLatencyMs(1500);
             Faults.RefuseCheckSum = true;
         } else {
             QVERIFY(ParseCodeFault("0x03:once", &Faults.Drop));
+        }
+        if (setup == "slow") {
+            Faults.ProgramStartMs = 3000;
+            Faults.ClearOnAnyCode3 = true;
         }
         Host.SetFaults(Faults);
         const QByteArray Prog = Program(200);
@@ -328,8 +342,10 @@ private Q_SLOTS:
                                     ProgramFile("c.bin", Prog), "--within", "5"});
         QCOMPARE(Run.Exit, exit);
         QCOMPARE(Run.Out.trimmed(), Host.DevicePath() + " " + result);
-        QCOMPARE(Host.Model().AcceptedProgram(), late ? QByteArray() : Prog);
+        QCOMPARE(Host.Model().AcceptedProgram(), taken ? Prog : QByteArray());
         QCOMPARE(Host.Model().Journal(), Journal);
+        const std::vector<uint8_t> Codes = Host.Model().RequestCodes();
+        QCOMPARE(std::count(Codes.begin(), Codes.end(), uint8_t(0x03)), 1);
     }
 
     // One tarvel-sim process with two devices: both answer, and flash --each without a port
@@ -412,6 +428,70 @@ private Q_SLOTS:
         QCOMPARE(Lines.size(), 1);
         QVERIFY2(Lines.first().startsWith(Refusing.DevicePath() + " failed: backup not read"),
                  qPrintable(Lines.first()));
+    }
+
+    // Names that lead to one device or one file are refused before anything is sent: two
+    // transfers into one device through two names, a backup over the program file, two ports
+    // keeping their configuration in one file.
+    void namesOfOneDeviceOrFileAreUsageErrors_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--each --ports A,A") << "twice"
+                                            << "twice";
+        QTest::newRow("--each --ports A,link to A") << "link"
+                                                    << "are one device";
+        QTest::newRow("--ports A,link to A") << "link-search"
+                                             << "are one device";
+        QTest::newRow("--backup the program file") << "backup-program"
+                                                   << "is the program file";
+        QTest::newRow("--backup a link to the program file") << "backup-link"
+                                                             << "is the program file";
+        QTest::newRow("--each, two ports' backups in one file") << "backup-collide"
+                                                                << "would both keep";
+    }
+    void namesOfOneDeviceOrFileAreUsageErrors() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        TSimHost A, B;
+        QVERIFY(A.Start() && B.Start());
+        QTemporaryDir Links;
+        QVERIFY(Links.isValid());
+        const QByteArray Prog = Program(300);
+        const QString ProgFile = ProgramFile("own.bin", Prog);
+        const QString LinkToA = Links.filePath("link-a");
+        QVERIFY(QFile::link(A.DevicePath(), LinkToA));
+        QStringList Args{"--lang", "en", "flash", ProgFile, "--within", "3"};
+        if (setup == "twice")
+            Args << "--each"
+                 << "--ports" << A.DevicePath() + ',' + A.DevicePath();
+        else if (setup == "link")
+            Args << "--each"
+                 << "--ports" << A.DevicePath() + ',' + LinkToA;
+        else if (setup == "link-search")
+            Args << "--ports" << A.DevicePath() + ',' + LinkToA;
+        else if (setup == "backup-program")
+            Args << "--ports" << A.DevicePath() << "--backup" << ProgFile;
+        else if (setup == "backup-link") {
+            const QString LinkToProgram = Links.filePath("kept.bin");
+            QVERIFY(QFile::link(ProgFile, LinkToProgram));
+            Args << "--ports" << A.DevicePath() << "--backup" << LinkToProgram;
+        } else {
+            // Two devices whose port names end alike: b-tty.bin for both.
+            QVERIFY(QDir(Links.path()).mkpath("one") && QDir(Links.path()).mkpath("two"));
+            QVERIFY(QFile::link(A.DevicePath(), Links.filePath("one/tty")));
+            QVERIFY(QFile::link(B.DevicePath(), Links.filePath("two/tty")));
+            Args << "--each"
+                 << "--ports" << Links.filePath("one/tty") + ',' + Links.filePath("two/tty") << "--backup"
+                 << Links.filePath("b.bin");
+        }
+        const TCliRun Run = RunCli(Args);
+        QCOMPARE(Run.Exit, int(exUsage));
+        QVERIFY2(Run.Err.contains(message), qPrintable(Run.Err));
+        QVERIFY(A.Model().RequestCodes().empty());
+        QVERIFY(B.Model().RequestCodes().empty());
+        QFile File(ProgFile);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QCOMPARE(File.readAll(), Prog);
     }
 
     void backupReadsTheConfigurationFirst() {

@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -198,9 +199,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("message");
         QTest::newRow("blocks") << 2 << int(TTransferEnd::NoAnswer) << "Нет ответа от устройства";
-        // A loader that takes the checksum runs the program, which answers; this one stays.
-        QTest::newRow("checksum") << 3 << int(TTransferEnd::NoCrcAnswer)
-                                  << "Нет подтверждения контрольной суммы";
+        // A loader that takes the checksum runs the program, which answers; this one stays in
+        // its loader, which the transfer cannot tell from a program that has not started yet.
+        QTest::newRow("checksum") << 3 << int(TTransferEnd::Unknown) << Dict(dtProgramStateUnknown);
     }
     void twoLossesInARowGiveUp() {
         QFETCH(int, code);
@@ -288,17 +289,22 @@ private Q_SLOTS:
         QCOMPARE(Blocks, 3);
     }
 
-    // A device that answers its loader entry and then confirms nothing: each frame goes twice,
-    // then the transfer gives up, never a third time and never with the next frame.
+    // A device that answers its loader entry and then confirms nothing: a block goes twice,
+    // then the transfer gives up, never a third time and never with the next frame. The
+    // checksum goes once: sent again it could reach a program that reads code 3 as "clear
+    // journal"; the transfer asks whether a program runs until the checksum time-out is over
+    // and then cannot tell whether the program was written.
     void unconfirmedFrameGoesTwice_data() {
         QTest::addColumn<int>("silentCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("block") << 2 << "Нет ответа от устройства";
-        QTest::newRow("checksum") << 3 << "Нет подтверждения контрольной суммы";
+        QTest::addColumn<int>("times");
+        QTest::newRow("block") << 2 << "Нет ответа от устройства" << 2;
+        QTest::newRow("checksum") << 3 << Dict(dtProgramStateUnknown) << 1;
     }
     void unconfirmedFrameGoesTwice() {
         QFETCH(int, silentCode);
         QFETCH(QString, message);
+        QFETCH(int, times);
         TScriptedDevice Device;
         QVERIFY(Device.IsValid());
         Device.SetResponder([&](const TPacket& ARequest, int) -> QByteArray {
@@ -319,7 +325,16 @@ private Q_SLOTS:
                 Silent << Frame;
         const QByteArray Expected = PacketToData(silentCode == 2 ? TProgramTransfer::BlockPacket(Prog, 0)
                                                                  : TProgramTransfer::CheckSumPacket(Prog));
-        QCOMPARE(Silent, (QList<QByteArray>{Expected, Expected}));
+        QCOMPARE(Silent, QList<QByteArray>(times, Expected));
+        if (silentCode == 3) {
+            // After the checksum only questions whether a program runs, over both time-outs.
+            QList<int> After;
+            const QList<QByteArray> Requests = Device.Requests();
+            for (qsizetype I = Requests.indexOf(Expected) + 1; I < Requests.size(); ++I)
+                After << DataToPacket(Requests[I]).FCode;
+            QVERIFY(After.size() >= 1);
+            QCOMPARE(After, QList<int>(After.size(), 0x20));
+        }
         const int Sent = int(Device.Requests().size());
         QTest::qWait(700);
         QCOMPARE(int(Device.Requests().size()), Sent);
@@ -367,7 +382,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refuseCheckSum");
         QTest::addColumn<int>("end");
         QTest::newRow("late block reply") << 2 << false << int(TTransferEnd::Ok);
-        QTest::newRow("late block reply, checksum refused") << 2 << true << int(TTransferEnd::NoCrcAnswer);
+        QTest::newRow("late block reply, checksum refused") << 2 << true << int(TTransferEnd::Unknown);
         QTest::newRow("late checksum reply") << 3 << false << int(TTransferEnd::Ok);
     }
     void lateRepliesConfirmNothingElse() {
@@ -419,6 +434,57 @@ private Q_SLOTS:
         for (uint8_t Code : Host.Model().RequestCodes())
             CheckSums += Code == 0x03;
         QCOMPARE(CheckSums, 1);
+    }
+
+    // The checksum went out; the device on the wire is less kind than the default simulator:
+    // its new program starts late, its first answer is lost on the line, and it reads every
+    // code 3 as "clear journal". Code 3 never goes again; the program is found by asking
+    // whether it runs for the whole checksum time-out (two reply time-outs), and when nothing
+    // answers in that time the outcome is "unknown", never "written". The device is asked
+    // afterwards what it holds.
+    void checkSumIsNeverSentBlind_data() {
+        QTest::addColumn<int>("startMs");
+        QTest::addColumn<bool>("loseFirst");
+        QTest::addColumn<int>("end");
+        // Reply time-out 400 ms: the first question goes at 400 ms, the checksum time-out ends
+        // at 800 ms.
+        QTest::newRow("confirmation lost, program starts after 600 ms")
+            << 600 << false << int(TTransferEnd::Ok);
+        QTest::newRow("confirmation and the first answer lost") << 0 << true << int(TTransferEnd::Ok);
+        QTest::newRow("start after 450 ms, first answer lost") << 450 << true << int(TTransferEnd::Ok);
+        QTest::newRow("program starts after the checksum time-out")
+            << 1500 << false << int(TTransferEnd::Unknown);
+    }
+    void checkSumIsNeverSentBlind() {
+        QFETCH(int, startMs);
+        QFETCH(bool, loseFirst);
+        QFETCH(int, end);
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QByteArray Journal = Host.Model().Journal();
+        TSimFaults Faults;
+        QVERIFY(ParseCodeFault("3:once", &Faults.Drop));
+        Faults.ProgramStartMs = startMs;
+        Faults.LoseFirstParams = loseFirst;
+        Faults.ClearOnAnyCode3 = true;
+        Host.SetFaults(Faults);
+        const QByteArray Prog = Program(300);
+        TRun Run(Prog, {Host.DevicePath()}, 400);
+        QVERIFY(Run.Transfer.Start());
+        QVERIFY(Run.WaitEnd());
+        QCOMPARE(Run.Ends, QList<TTransferEnd>{TTransferEnd(end)});
+        const QString Expected =
+            end == int(TTransferEnd::Ok) ? Dict(dtProgramRunsUnconfirmed) : Dict(dtProgramStateUnknown);
+        QCOMPARE(Run.Messages, QStringList{Expected});
+        // The truth: the loader took the program, the journal is as it was, one checksum frame.
+        QCOMPARE(Host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Host.Model().Journal(), Journal);
+        const std::vector<uint8_t> Codes = Host.Model().RequestCodes();
+        QCOMPARE(std::count(Codes.begin(), Codes.end(), uint8_t(0x03)), 1);
+        // Nothing is sent once the outcome is known.
+        QTest::qWait(startMs + 300);
+        QCOMPARE(Host.Model().RequestCodes().size(), Codes.size());
+        QCOMPARE(Host.Model().Journal(), Journal);
     }
 
     void abortSendsNothingMore() {

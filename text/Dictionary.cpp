@@ -386,7 +386,8 @@ const char* const kTexts[][3] = {
     // 151: dtDiffCell
     {"таблица (%1, %2): %3 → %4", "table (%1, %2): %3 → %4", "table (%1, %2): %3 → %4"},
     // 152: dtDiffTableFolded
-    {"таблица: %1, больше всего %2 % в (%3, %4)", "table: %1, largest %2 % at (%3, %4)", "table: %1, largest %2 % at (%3, %4)"},
+    {"таблица: %1, больше всего %2 % в (%3, %4)", "table: %1, largest %2 % at (%3, %4)",
+     "table: %1, largest %2 % at (%3, %4)"},
     // 153: dtDiffTableMarksOnly
     {"таблица: %1 (заданы или сняты)", "table: %1 (set or unset)", "table: %1 (set or unset)"},
     // 154: dtDiffPoint
@@ -422,15 +423,21 @@ const char* const kTexts[][3] = {
     // 169: dtWriteChanges
     {"Запись изменит в устройстве:", "The write changes in the device:", "The write changes in the device:"},
     // 170: dtWriteNoChanges
-    {"Запись ничего не изменит: устройство содержит то же самое.", "The write changes nothing: the device holds the same.", "The write changes nothing: the device holds the same."},
+    {"Запись ничего не изменит: устройство содержит то же самое.",
+     "The write changes nothing: the device holds the same.",
+     "The write changes nothing: the device holds the same."},
     // 171: dtWriteDeviceUnknown
-    {"Текущая конфигурация устройства неизвестна: в этом сеансе она ещё не прочитана.", "The device's current configuration is unknown: it has not been read in this session.", "The device's current configuration is unknown: it has not been read in this session."},
+    {"Текущая конфигурация устройства неизвестна: в этом сеансе она ещё не прочитана.",
+     "The device's current configuration is unknown: it has not been read in this session.",
+     "The device's current configuration is unknown: it has not been read in this session."},
     // 172: dtDetails
     {"Подробно", "Details", "Details"},
     // 173: dtGuardCaption
     {"Несохранённые изменения", "Unsaved changes", "Unsaved changes"},
     // 174: dtGuardLost
-    {"«%1» заменит изменения, которые не записаны в устройство и не сохранены в файл:\n\r%2", "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2", "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2"},
+    {"«%1» заменит изменения, которые не записаны в устройство и не сохранены в файл:\n\r%2",
+     "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2",
+     "\"%1\" replaces changes that are neither written to the device nor saved to a file:\n\r%2"},
     // 175: dtGuardProjectPart
     {"проект: %1", "project: %1", "project: %1"},
     // 176: dtGuardDraftPart
@@ -448,11 +455,17 @@ const char* const kTexts[][3] = {
     // 182: dtVerifyPreference
     {"Проверять запись чтением", "Verify a write by reading back", "Verify a write by reading back"},
     // 183: dtVerifySame
-    {"Проверка: устройство содержит записанную конфигурацию", "Verified: the device holds the configuration written", "Verified: the device holds the configuration written"},
+    {"Проверка: устройство содержит записанную конфигурацию",
+     "Verified: the device holds the configuration written",
+     "Verified: the device holds the configuration written"},
     // 184: dtVerifyOther
-    {"Проверка не пройдена: устройство содержит не то, что записано:\n\r%1", "Verification failed: the device holds something else than was written:\n\r%1", "Verification failed: the device holds something else than was written:\n\r%1"},
+    {"Проверка не пройдена: устройство содержит не то, что записано:\n\r%1",
+     "Verification failed: the device holds something else than was written:\n\r%1",
+     "Verification failed: the device holds something else than was written:\n\r%1"},
     // 185: dtVerifyNotRead
-    {"Проверка не выполнена: конфигурацию не удалось прочитать из устройства", "Not verified: the configuration could not be read from the device", "Not verified: the configuration could not be read from the device"},
+    {"Проверка не выполнена: конфигурацию не удалось прочитать из устройства",
+     "Not verified: the configuration could not be read from the device",
+     "Not verified: the configuration could not be read from the device"},
     // 186: dtHistoryTitle
     {"История сообщений", "Message history", "Message history"},
     // 187: dtHistoryCopy
@@ -472,11 +485,14 @@ const char* const kTexts[][3] = {
     // 194: dtCompareShown
     {"Сравнение с %1: %2", "Comparison with %1: %2", "Comparison with %1: %2"},
     // 195: dtCompareEqual
-    {"Сравнение с %1: отличий нет", "Comparison with %1: no differences", "Comparison with %1: no differences"},
+    {"Сравнение с %1: отличий нет", "Comparison with %1: no differences",
+     "Comparison with %1: no differences"},
     // 196: dtCompareFileValue
     {"в файле: %1", "in the file: %1", "in the file: %1"},
     // 197: dtCompareNoDevice
-    {"Сравнение не с чем: устройство ещё не прочитано", "Nothing to compare with: the device has not been read yet", "Nothing to compare with: the device has not been read yet"},
+    {"Сравнение не с чем: устройство ещё не прочитано",
+     "Nothing to compare with: the device has not been read yet",
+     "Nothing to compare with: the device has not been read yet"},
     // 198: dtMenuProject
     {"&Проект", "&Project", "&Project"},
     // 199: dtRecentProjects
@@ -498,6 +514,13 @@ const char* const kTexts[][3] = {
      "программой",
      "Program written: the checksum confirmation was lost, but the device already runs the new program",
      "Program written: the checksum confirmation was lost, but the device already runs the new program"},
+    // 207: dtProgramStateUnknown
+    {"Неизвестно, записана ли программа: контрольная сумма отправлена, но ни загрузчик, ни программа "
+     "не ответили. Программа может уже работать; прочитайте устройство, чтобы проверить",
+     "Unknown whether the program was written: the checksum was sent, but neither the loader nor the "
+     "program answered. The program may be running; read the device to check",
+     "Unknown whether the program was written: the checksum was sent, but neither the loader nor the "
+     "program answered. The program may be running; read the device to check"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

@@ -152,25 +152,25 @@ enum TTextId : int {
     dtTableLoaded,                   // %1 file name
     dtPortLost,                      // %1 port name
     dtExchangeStopped,
-    dtProgramFileBad,                // %1 file, %2 reason
-    dtProgramFileSize,               // %1 size in bytes
+    dtProgramFileBad,  // %1 file, %2 reason
+    dtProgramFileSize, // %1 size in bytes
     dtBackupBeforeProgram,
     dtBackupReadFailed,
-    dtRestoreAfterProgram,           // %1 port, %2 project file
+    dtRestoreAfterProgram, // %1 port, %2 project file
     dtNotRegularFile,
     // The states of the blue and gray wires.
     dtWireOpen,
     dtWireMinus,
     dtWirePlus,
     // Comparisons of configurations and tables.
-    dtDiffSetting,          // %1 name, %2 before, %3 after
-    dtDiffPasswordChanged,  // %1 name
-    dtDiffCell,             // %1 row, %2 column, %3 before, %4 after
-    dtDiffTableFolded,      // %1 count of cells, %2 largest change, %3 row, %4 column
-    dtDiffTableMarksOnly,   // %1 count of cells
-    dtDiffPoint,            // %1 curve, %2 point, %3 before, %4 after
-    dtDiffProgram,          // %1 before, %2 after
-    dtDiffMore,             // %1 count of lines left out
+    dtDiffSetting,         // %1 name, %2 before, %3 after
+    dtDiffPasswordChanged, // %1 name
+    dtDiffCell,            // %1 row, %2 column, %3 before, %4 after
+    dtDiffTableFolded,     // %1 count of cells, %2 largest change, %3 row, %4 column
+    dtDiffTableMarksOnly,  // %1 count of cells
+    dtDiffPoint,           // %1 curve, %2 point, %3 before, %4 after
+    dtDiffProgram,         // %1 before, %2 after
+    dtDiffMore,            // %1 count of lines left out
     dtCells1,
     dtCells2,
     dtCells5,
@@ -181,7 +181,7 @@ enum TTextId : int {
     dtPoints2,
     dtPoints5,
     dtSyncSame,
-    dtSyncChanged,          // %1 counts
+    dtSyncChanged, // %1 counts
     dtSyncUnknown,
     dtWriteChanges,
     dtWriteNoChanges,
@@ -189,9 +189,9 @@ enum TTextId : int {
     dtDetails,
     // Questions before work is replaced.
     dtGuardCaption,
-    dtGuardLost,            // %1 command, %2 what would be lost
-    dtGuardProjectPart,     // %1 counts
-    dtGuardDraftPart,       // %1 counts
+    dtGuardLost,        // %1 command, %2 what would be lost
+    dtGuardProjectPart, // %1 counts
+    dtGuardDraftPart,   // %1 counts
     dtGuardSaveProject,
     dtGuardSaveTable,
     dtGuardSaveBoth,
@@ -200,7 +200,7 @@ enum TTextId : int {
     // Reading back after a write.
     dtVerifyPreference,
     dtVerifySame,
-    dtVerifyOther,          // %1 differences
+    dtVerifyOther, // %1 differences
     dtVerifyNotRead,
     // Message history.
     dtHistoryTitle,
@@ -212,9 +212,9 @@ enum TTextId : int {
     dtCompareProject,
     dtCompareTable,
     dtCompareEnd,
-    dtCompareShown,         // %1 file, %2 counts
-    dtCompareEqual,         // %1 file
-    dtCompareFileValue,     // %1 value in the file
+    dtCompareShown,     // %1 file, %2 counts
+    dtCompareEqual,     // %1 file
+    dtCompareFileValue, // %1 value in the file
     dtCompareNoDevice,
     // Menus.
     dtMenuProject,
@@ -223,10 +223,12 @@ enum TTextId : int {
     dtFolderProjects,
     dtFolderStat,
     dtFolderPictures,
-    dtFolderNotOpened,      // %1 folder
-    dtRecentGone,           // %1 file
+    dtFolderNotOpened, // %1 folder
+    dtRecentGone,      // %1 file
     // The checksum's confirmation was lost, but the device answers with its new program.
     dtProgramRunsUnconfirmed,
+    // The checksum went out; neither the loader nor the new program answered.
+    dtProgramStateUnknown,
     dtCount
 };
 
