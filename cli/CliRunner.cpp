@@ -227,7 +227,9 @@ void TCliRunner::AcquireDevice(std::function<void()> AThen) {
                 AThen();
             });
         });
-    connect(&FDeadline, &QTimer::timeout, this, [this] { Fail(exDevice, Dict(dtNoAnswer)); });
+    // diff's exit 1 means "different": a device that could not be read is trouble (2) there.
+    const int missing = FOptions.Command == TCliCommand::Diff ? exUsage : exDevice;
+    connect(&FDeadline, &QTimer::timeout, this, [this, missing] { Fail(missing, Dict(dtNoAnswer)); });
     FDeadline.start(FOptions.WithinSeconds * 1000);
     FConnection.StartPortSearch();
 }
@@ -341,7 +343,7 @@ void TCliRunner::BeginDiff() {
         }
     }
     if (!device)
-        return Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOut, FErr));
+        return Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOptions.Lang, FOut, FErr));
     if (!LoadDeviceKey() || !PrepareLog())
         return Finish(exUsage);
     AcquireDevice([this] { ReadDeviceForDiff(); });
@@ -361,7 +363,7 @@ void TCliRunner::ReadDeviceForDiff() {
         for (TDiffSide& side : FDiffSides)
             if (side.Kind == TDiffSide::TKind::Device)
                 side.Content = DeviceContent(FConfiguration);
-        Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOut, FErr));
+        Finish(PrintDiff(FDiffSides[0], FDiffSides[1], FOptions.EachCell, FOptions.Lang, FOut, FErr));
     });
     FConnection.StartReadSettings();
 }

@@ -3,7 +3,13 @@
 #include "ConfigFiles.h"
 #include "Configuration.h"
 
+#include "LanguageModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 constexpr int kExitEqual = 0;
@@ -19,6 +25,37 @@ TConfigContent AsContent(const TDiffSide& ASide) {
     Content.Loadable = ASide.Draft;
     return Content;
 }
+
+// The language of the lines for as long as it lives: the locale's numbers and, in English,
+// the captions the English window shows.
+class TDiffLanguage {
+public:
+    explicit TDiffLanguage(TLangValue ALang) : FPrevious(QLocale()) {
+        QLocale::setDefault(ALang == lEng ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                          : QLocale(QLocale::Russian, QLocale::Russia));
+        if (ALang != lEng)
+            return;
+        // The window's module: beside the program (as "tarvel.ENU" in the build tree) or in
+        // the data folders of an installed one.
+        const QString Program = QCoreApplication::applicationFilePath();
+        const QString Module = FindLanguageModule(QFileInfo(Program).dir().filePath(QStringLiteral("tarvel")),
+                                                  LanguageDataDirs(Program));
+        FInstalled = !Module.isEmpty() && FTranslator.load(Module) &&
+                     QCoreApplication::installTranslator(&FTranslator);
+    }
+    ~TDiffLanguage() {
+        if (FInstalled)
+            QCoreApplication::removeTranslator(&FTranslator);
+        QLocale::setDefault(FPrevious);
+    }
+    TDiffLanguage(const TDiffLanguage&) = delete;
+    TDiffLanguage& operator=(const TDiffLanguage&) = delete;
+
+private:
+    QLocale FPrevious;
+    QTranslator FTranslator;
+    bool FInstalled = false;
+};
 
 bool SharePart(const TConfigContent& A, const TConfigContent& B) {
     if ((A.Settings && B.Settings) || (A.Loadable && B.Loadable))
@@ -49,8 +86,9 @@ bool LoadDiffFile(const QString& APath, TDiffSide& ASide, QTextStream& AErr) {
     return Loaded.Ok();
 }
 
-int PrintDiff(const TDiffSide& ABefore, const TDiffSide& AAfter, bool AEachCell, QTextStream& AOut,
-              QTextStream& AErr) {
+int PrintDiff(const TDiffSide& ABefore, const TDiffSide& AAfter, bool AEachCell, TLangValue ALang,
+              QTextStream& AOut, QTextStream& AErr) {
+    const TDiffLanguage Language(ALang);
     QStringList Lines;
     if (ABefore.Kind == TDiffSide::TKind::Table && AAfter.Kind == TDiffSide::TKind::Table) {
         const TTableDiff Diff = CompareTables(ABefore.Draft, AAfter.Draft, true);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConfigDiff.h"
+#include "Dictionary.h"
 
 #include <QString>
 #include <QTextStream>
@@ -25,6 +26,8 @@ struct TDiffSide {
 bool LoadDiffFile(const QString& APath, TDiffSide& ASide, QTextStream& AErr);
 
 // Prints the differences of AAfter against ABefore and returns the exit status; with
-// AEachCell every cell of a table gets a line of its own.
-int PrintDiff(const TDiffSide& ABefore, const TDiffSide& AAfter, bool AEachCell, QTextStream& AOut,
-              QTextStream& AErr);
+// AEachCell every cell of a table gets a line of its own. Names and numbers are those of the
+// window in ALang: the English window's captions (from the language module, when there is
+// one) and a decimal point in English, the Russian captions and a decimal comma in Russian.
+int PrintDiff(const TDiffSide& ABefore, const TDiffSide& AAfter, bool AEachCell, TLangValue ALang,
+              QTextStream& AOut, QTextStream& AErr);

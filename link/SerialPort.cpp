@@ -31,7 +31,10 @@ QByteArray ReadLock(const QString& APath) {
 
 #ifdef Q_OS_UNIX
 bool ProcessGone(qint64 APid) {
-    return APid <= 0 || (::kill(pid_t(APid), 0) != 0 && errno == ESRCH);
+    if (APid <= 0)
+        return true;
+    const int result = ::kill(pid_t(APid), 0);
+    return LockOwnerGone(APid, result, result == 0 ? 0 : errno);
 }
 #endif
 
@@ -77,6 +80,14 @@ QString SerialLockFilePath(const QString& APortName) {
             return folder + QStringLiteral("/LCK..") + name;
     }
     return {};
+}
+
+bool LockOwnerGone(qint64 APid, int AKillResult, int AErrno) {
+    if (APid <= 0)
+        return true;
+    // EPERM: the process runs under another user (a second installer's session, a service):
+    // its lock is live. Only "no such process" frees the port.
+    return AKillResult != 0 && AErrno == ESRCH;
 }
 
 bool SerialLockIsStale(const QString& ALockPath) {

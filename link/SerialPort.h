@@ -88,6 +88,9 @@ QString SerialLockFilePath(const QString& APortName);
 // A lock file that is empty or names a process of this machine that no longer runs: left by
 // a run that was killed. A lock of a running process, or one not understood, is not stale.
 bool SerialLockIsStale(const QString& ALockPath);
+// The rule that decides for a lock naming process APid: AKillResult and AErrno are what
+// kill(APid, 0) gave. Gone only for "no such process" (or a number that names none).
+bool LockOwnerGone(qint64 APid, int AKillResult, int AErrno);
 
 // The plain-words text for a port failure.
 QString PortErrorText(TPortError AError, const QString& APortName, const QString& ASystemText);

@@ -30,7 +30,7 @@ QString VoltsText(uint16_t AWord) {
     return QLocale().toString(WordToVolts(AWord), 'f', 2);
 }
 
-QString SignedText(int AValue) {
+QString SignedText(qint64 AValue) {
     return AValue > 0 ? QStringLiteral("+%1").arg(AValue) : QString::number(AValue);
 }
 
@@ -109,7 +109,9 @@ void CompareSettings(const TSettings& A, const TSettings& B, const QStringList& 
     Number(21, A.ZubCount, B.ZubCount);
     Number(22, A.Any1, B.Any1);
     Volts(23, A.Any2, B.Any2);
-    if (PasswordBytes(A) != PasswordBytes(B))
+    // The device pads the password with spaces to 8 and every write stores it so: "1234" and
+    // "1234    " are one password to it.
+    if (PaddedPassword(A).Chars != PaddedPassword(B).Chars)
         AChanges << TSettingChange{Captions.Item(TConfigDataSource::kPasswordItem), {}, {}, true};
 }
 

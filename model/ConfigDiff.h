@@ -45,7 +45,8 @@ struct TCellChange {
     int Row = 0;
     TValueRecord Before{};
     TValueRecord After{};
-    int Delta() const { return After.DTConf - Before.DTConf; }
+    // Wide: a file may hold any 32-bit cell (-2147483648 to 100 is a change of 2147483748).
+    qint64 Delta() const { return qint64(After.DTConf) - qint64(Before.DTConf); }
 };
 
 struct TTableDiff {

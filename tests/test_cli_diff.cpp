@@ -8,8 +8,11 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 QString U(const char16_t* AText) {
@@ -48,6 +51,12 @@ private Q_SLOTS:
     void badInputs();
     void againstTheDevice();
     void deviceOfACurveKind();
+    void writtenPasswordIsNoDifference();
+    void deviceNotReadIsTroubleOnEveryPath_data();
+    void deviceNotReadIsTroubleOnEveryPath();
+    void extremeCellsOfAFile();
+    void namesAndNumbersFollowTheLanguage_data();
+    void namesAndNumbersFollowTheLanguage();
 
 private:
     QString Path(const QString& AName) const { return FDir.filePath(AName); }
@@ -169,6 +178,109 @@ void TestCliDiff::deviceOfACurveKind() {
     // The kind differs (3D in the project, 1D in the device); the table is not compared.
     QVERIFY2(Lines(Project.Out).first().startsWith(U(u"График: 3D")), qPrintable(Project.Out));
     QVERIFY(!Project.Out.contains(U(u"таблица")));
+}
+
+// A production line writes a project and then compares: the write stored the password padded
+// to 8 characters, which is the same password to the device.
+void TestCliDiff::writtenPasswordIsNoDifference() {
+    TSimHost Host;
+    QVERIFY(Host.Start());
+    QVERIFY(SaveProject(Path("secret.bin"), [](TConfiguration& C) {
+        C.ConfigDataSource().SetItemValue(24, QStringLiteral("1234"));
+    }));
+    QCOMPARE(RunCli({"-p", Host.DevicePath(), "write", Path("secret.bin")}).Exit, 0);
+    QCOMPARE(Host.Model().Password(), QByteArray("1234    "));
+    const TCliRun Run =
+        RunCli({"-p", Host.DevicePath(), "--password", "1234", "diff", Path("secret.bin"), "device"});
+    QVERIFY2(Run.Exit == 0, qPrintable(Run.Out + Run.Err));
+    QCOMPARE(Run.Out, QString());
+}
+
+// No device answering is trouble (2), never "different" (1): with a port named, and with the
+// port searched.
+void TestCliDiff::deviceNotReadIsTroubleOnEveryPath_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("-p PORT") << true;
+    QTest::newRow("port searched") << false;
+}
+
+void TestCliDiff::deviceNotReadIsTroubleOnEveryPath() {
+    QFETCH(bool, named);
+    TSimHost Host;
+    QVERIFY(Host.Start());
+    TSimFaults Faults;
+    Faults.Silent = true;
+    Host.SetFaults(Faults);
+    const QString Port = Host.DevicePath();
+    QStringList Args{"-t", "1", "diff", Path("a.bin"), "device", "--within", "2"};
+    if (named)
+        Args = QStringList{"-p", Port} + Args.mid(0, 5);
+    const TCliRun Run =
+        RunCli(Args, [&](TCliRunner& ARunner) { ARunner.Connection().SetSearchPorts({Port}); });
+    QVERIFY2(Run.Exit == 2, qPrintable(QString::number(Run.Exit) + Run.Out + Run.Err));
+    QCOMPARE(Run.Out, QString());
+    QVERIFY(!Run.Err.isEmpty());
+}
+
+// Table files are not range-checked: a cell of -2147483648 against 100 is a fall of 2147483748,
+// said as such (no overflow, no abort under the sanitizers).
+void TestCliDiff::extremeCellsOfAFile() {
+    QVERIFY(SaveTable(Path("low.val"), [](TTable& T) {
+        TTableValues Values = T.TableValues();
+        Values[CellIndex(4, 2)] = TValueRecord{std::numeric_limits<int32_t>::min(), 0, true};
+        T.SetTableValues(Values);
+    }));
+    QVERIFY(SaveTable(Path("high.val"), [](TTable& T) {
+        TTableValues Values = T.TableValues();
+        Values[CellIndex(4, 2)] = TValueRecord{std::numeric_limits<int32_t>::max(), 0, true};
+        T.SetTableValues(Values);
+    }));
+    TTable Plain;
+    Plain.NewTable(false);
+    const qint64 Base = Plain.TableValues()[CellIndex(4, 2)].DTConf;
+    const TCliRun Run = RunCli({"diff", Path("a.val"), Path("low.val")});
+    QCOMPARE(Run.Exit, 1);
+    QCOMPARE(Lines(Run.Out), QStringList{U(u"таблица: 1 ячейка, больше всего %1 % в (2, 4)")
+                                             .arg(qint64(std::numeric_limits<int32_t>::min()) - Base)});
+    const TCliRun Wide = RunCli({"diff", Path("low.val"), Path("high.val")});
+    QCOMPARE(Wide.Exit, 1);
+    QCOMPARE(Lines(Wide.Out), QStringList{U(u"таблица: 1 ячейка, больше всего +4294967295 % в (2, 4)")});
+}
+
+// The language chosen, not the system's locale, decides the numbers; in English the names are
+// the English window's (the real program, which finds the window's language module).
+void TestCliDiff::namesAndNumbersFollowTheLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ru") << "ru"
+                        << QStringList(
+                               {U(u"Уровень, для 0%, В: 0,00 → 0,50"),
+                                U(u"таблица: 1 ячейка, больше всего +12 % в (7, 20)"),
+                                U(u"Загружаемый график 2D Обороты, точка 3: 2200; 100 % → 2200; 90 %")});
+    QTest::newRow("en") << "en"
+                        << QStringList({U(u"Level for 0%, V: 0.00 → 0.50"),
+                                        U(u"table: 1 cell, largest +12 % at (7, 20)"),
+                                        U(u"Loadable chart 2D Speed, point 3: 2200; 100 % → 2200; 90 %")});
+}
+
+void TestCliDiff::namesAndNumbersFollowTheLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, expected);
+    // The system's locale is the other language's.
+    QProcess Cli;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("LC_ALL", lang == "en" ? "ru_RU.UTF-8" : "C.UTF-8");
+    Env.insert("LANG", lang == "en" ? "ru_RU.UTF-8" : "C.UTF-8");
+    Cli.setProcessEnvironment(Env);
+    Cli.start(QStringLiteral(TARVEL_CLI_PROGRAM), {"--lang", lang, "diff", Path("a.bin"), Path("b.bin")});
+    QVERIFY(Cli.waitForFinished(20000));
+    QCOMPARE(Cli.exitCode(), 1);
+    QCOMPARE(Lines(QString::fromUtf8(Cli.readAllStandardOutput())), expected);
+    // In this process too, whatever the default locale is.
+    QLocale::setDefault(lang == "en" ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    const TCliRun Run = RunCli({"--lang", lang, "diff", Path("a.bin"), Path("b.bin")});
+    QVERIFY2(Lines(Run.Out).first().endsWith(lang == "en" ? "0.00 → 0.50" : U(u"0,00 → 0,50")),
+             qPrintable(Run.Out));
 }
 
 QTEST_GUILESS_MAIN(TestCliDiff)

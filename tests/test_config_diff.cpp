@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 QString U(const char16_t* AText) {
     return QString::fromUtf16(AText);
@@ -51,6 +53,9 @@ private Q_SLOTS:
     void settingsByName_data();
     void settingsByName();
     void passwordIsNeverShown();
+    void passwordComparedAsTheDeviceUsesIt_data();
+    void passwordComparedAsTheDeviceUsesIt();
+    void extremeCellsDoNotOverflow();
     void deviceLabelsNameTheirRows();
     void tableFoldsIntoOneLine();
     void tableCellByCell();
@@ -129,6 +134,47 @@ void TestConfigDiff::passwordIsNeverShown() {
     SetPasswordBytes(*After.Settings, "secret1");
     const QStringList Lines = CompareConfigs(Project(), After).Lines();
     QCOMPARE(Lines, QStringList{U(u"Пароль до 8 знаков: изменён")});
+}
+
+// A write stores the password padded with spaces to 8, and the device pads what it is sent
+// the same way: trailing spaces are no part of the password.
+void TestConfigDiff::passwordComparedAsTheDeviceUsesIt_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("differs");
+    QTest::newRow("as written to a device") << QByteArray("1234") << QByteArray("1234    ") << false;
+    QTest::newRow("empty and all spaces") << QByteArray() << QByteArray("        ") << false;
+    QTest::newRow("one space more, not at the end") << QByteArray("12 34") << QByteArray("1234") << true;
+    QTest::newRow("another password") << QByteArray("1234") << QByteArray("1235    ") << true;
+}
+
+void TestConfigDiff::passwordComparedAsTheDeviceUsesIt() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, differs);
+    TConfigContent Before = Project();
+    TConfigContent After = Project();
+    SetPasswordBytes(*Before.Settings, before);
+    SetPasswordBytes(*After.Settings, after);
+    const QStringList Lines = CompareConfigs(Before, After).Lines();
+    QCOMPARE(Lines, differs ? QStringList{U(u"Пароль до 8 знаков: изменён")} : QStringList{});
+}
+
+// Files are not range-checked: any 32-bit cell can meet any other.
+void TestConfigDiff::extremeCellsDoNotOverflow() {
+    TConfigContent Before = Project();
+    TConfigContent After = Project();
+    (*Before.Loadable)[CellIndex(3, 2)].DTConf = std::numeric_limits<int32_t>::max();
+    (*After.Loadable)[CellIndex(3, 2)].DTConf = std::numeric_limits<int32_t>::min();
+    (*After.Loadable)[CellIndex(5, 1)].DTConf = std::numeric_limits<int32_t>::min(); // 100 before
+    const TConfigDiff Diff = CompareConfigs(Before, After);
+    QCOMPARE(Diff.Table.Largest()->Delta(), -4294967295LL);
+    QCOMPARE(Diff.Lines(), QStringList{U(u"таблица: 2 ячейки, больше всего -4294967295 % в (2, 3)")});
+    // The other way, and against a table of 100.
+    QCOMPARE(CompareConfigs(After, Before).Lines(),
+             QStringList{U(u"таблица: 2 ячейки, больше всего +4294967295 % в (2, 3)")});
+    QCOMPARE(CompareConfigs(Project(), After).Lines(),
+             QStringList{U(u"таблица: 2 ячейки, больше всего -2147483748 % в (2, 3)")});
 }
 
 void TestConfigDiff::deviceLabelsNameTheirRows() {

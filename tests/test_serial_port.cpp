@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <cerrno>
+
 #include <sys/wait.h>
 
 namespace {
@@ -91,6 +93,28 @@ private Q_SLOTS:
             QCOMPARE(port.ErrorText(),
                      QStringLiteral("Порт %1 занят другой программой").arg(pty.SlavePath()));
         }
+    }
+
+    // The tests run as root, where kill(pid, 0) never fails with EPERM: the rule is held on the
+    // function that decides, with the answer of kill given.
+    void lockOwnerGoneOnlyForNoSuchProcess_data() {
+        QTest::addColumn<qint64>("pid");
+        QTest::addColumn<int>("killResult");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("running, ours") << qint64(4242) << 0 << 0 << false;
+        QTest::newRow("running under another user (EPERM)") << qint64(4242) << -1 << int(EPERM) << false;
+        QTest::newRow("no such process (ESRCH)") << qint64(4242) << -1 << int(ESRCH) << true;
+        QTest::newRow("kill refused otherwise (EINVAL)") << qint64(4242) << -1 << int(EINVAL) << false;
+        QTest::newRow("no process number") << qint64(0) << 0 << 0 << true;
+        QTest::newRow("negative number") << qint64(-7) << 0 << 0 << true;
+    }
+    void lockOwnerGoneOnlyForNoSuchProcess() {
+        QFETCH(qint64, pid);
+        QFETCH(int, killResult);
+        QFETCH(int, error);
+        QFETCH(bool, gone);
+        QCOMPARE(LockOwnerGone(pid, killResult, error), gone);
     }
 
     // A port held by this very program stays busy for a second opener.
