@@ -56,8 +56,10 @@ qint64 ParseDuration(const QString& AText) {
         unit = 3600, text.chop(1);
     bool ok = false;
     const qint64 count = text.toLongLong(&ok);
-    // Up to a year: far past any drive, far below an overflow of the timer.
-    if (!ok || count <= 0 || count * unit > 366LL * 24 * 3600)
+    // Up to a year: far past any drive. Compared before multiplying, so that a huge count is
+    // refused instead of wrapping round to a small one.
+    constexpr qint64 kLongestSeconds = 366LL * 24 * 3600;
+    if (!ok || count <= 0 || count > kLongestSeconds / unit)
         return -1;
     return count * unit;
 }

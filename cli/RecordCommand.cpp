@@ -4,6 +4,7 @@
 #include "DayNumber.h"
 #include "StatRecording.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -20,12 +21,21 @@ THandler gPreviousInt = SIG_DFL;
 THandler gPreviousTerm = SIG_DFL;
 
 constexpr int kProgressSeconds = 10;
+constexpr qint64 kLongestSpanMs = 3600 * 1000;
 } // namespace
+
+qint64 RecordEndSpanMs(qint64 ASeconds, qint64 AElapsedMs) {
+    const qint64 remaining = ASeconds * 1000 - AElapsedMs;
+    return remaining <= 0 ? 0 : std::min(remaining, kLongestSpanMs);
+}
 
 TRecordCommand::TRecordCommand(const TCliOptions& AOptions, TDeviceConnection& AConnection, TCliHost& AHost)
     : FOptions(AOptions), FConnection(AConnection), FHost(AHost), FErr(AHost.Err()) {}
 
 TRecordCommand::~TRecordCommand() {
+    // The run ended before the recording did (no device found): the side file goes.
+    if (!FStopped && FFile.IsOpen())
+        FErr << NothingRecordedText() << Qt::endl;
     FFile.Close();
     if (FSignalCheck.isActive()) {
         std::signal(SIGINT, gPreviousInt);
@@ -35,29 +45,39 @@ TRecordCommand::~TRecordCommand() {
 
 bool TRecordCommand::Prepare() {
     QString error;
-    if (FFile.Open(FOptions.OutputFile, &error))
-        return true;
-    FErr << QStringLiteral("-o %1").arg(error) << Qt::endl;
-    return false;
-}
-
-void TRecordCommand::Start() {
-    FRunning.start();
-    // Ctrl+C and SIGTERM end the recording like its duration does: the handler only notes the
-    // signal, the event loop closes the file.
+    // Written beside the target, which stays as it was until the first sample is in.
+    if (!FFile.OpenBeside(FOptions.OutputFile, &error)) {
+        FErr << QStringLiteral("-o %1").arg(error) << Qt::endl;
+        return false;
+    }
+    // Ctrl+C and SIGTERM end the run cleanly from now on, the device search included: the
+    // handler only notes the signal, the event loop closes the file.
     gStopSignal.store(0);
     gPreviousInt = std::signal(SIGINT, NoteStopSignal);
     gPreviousTerm = std::signal(SIGTERM, NoteStopSignal);
     connect(&FSignalCheck, &QTimer::timeout, this, [this] {
         if (gStopSignal.load() != 0)
-            Stop(0);
+            Stop(exOk);
     });
     FSignalCheck.start(50);
+    return true;
+}
+
+QString TRecordCommand::NothingRecordedText() const {
+    return QStringLiteral("record: no sample was recorded (%1 failed reads); %2 was left as it was")
+        .arg(FFailedReads)
+        .arg(FOptions.OutputFile);
+}
+
+void TRecordCommand::Start() {
+    if (FStopped)
+        return;
+    FRunning.start();
     if (FOptions.RecordSeconds > 0) {
         FEnd.setSingleShot(true);
         FEnd.setTimerType(Qt::PreciseTimer);
-        connect(&FEnd, &QTimer::timeout, this, [this] { Stop(0); });
-        FEnd.start(std::chrono::seconds(FOptions.RecordSeconds));
+        connect(&FEnd, &QTimer::timeout, this, &TRecordCommand::ArmEnd);
+        ArmEnd();
     }
     connect(&FProgress, &QTimer::timeout, this, &TRecordCommand::Progress);
     FProgress.setTimerType(Qt::PreciseTimer);
@@ -70,6 +90,15 @@ void TRecordCommand::Start() {
     connect(&FConnection, &TDeviceConnection::Finished, this, &TRecordCommand::ReadFinished);
     FConnection.SetReadsPerSecond(FOptions.RecordRate);
     FConnection.StartPolling();
+}
+
+// A timer holds at most about 24 days in milliseconds: a long duration is waited for in
+// spans, each measured from the start.
+void TRecordCommand::ArmEnd() {
+    const qint64 span = RecordEndSpanMs(FOptions.RecordSeconds, FRunning.elapsed());
+    if (span == 0)
+        return Stop(exOk);
+    FEnd.start(std::chrono::milliseconds(span));
 }
 
 void TRecordCommand::AddRecord(const QByteArray& ARecord) {
@@ -120,13 +149,19 @@ void TRecordCommand::Stop(int ACode) {
     FProgress.stop();
     FSync.stop();
     FConnection.StopPolling();
+    const bool placed = FFile.Records() > 0;
     FFile.Close();
+    // Nothing recorded is a failed run, and the file named keeps what it held.
+    if (!placed) {
+        FErr << NothingRecordedText() << Qt::endl;
+        return FHost.Finish(exDevice);
+    }
     FErr << QStringLiteral("record: %1 samples written to %2 (%3 failed reads)")
                 .arg(FFile.Records())
                 .arg(FOptions.OutputFile)
                 .arg(FFailedReads)
          << Qt::endl;
-    if (!FFile.Error().isEmpty() && FFile.Records() > 0)
+    if (!FFile.Error().isEmpty())
         FErr << QStringLiteral("%1: %2").arg(FOptions.OutputFile, FFile.Error()) << Qt::endl;
     FHost.Finish(ACode);
 }

@@ -9,10 +9,15 @@
 #include "DeviceConnection.h"
 #include "StatAppendFile.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTextStream>
 #include <QTimer>
 #include <functional>
+
+// The next span of the end timer of a recording of ASeconds, AElapsedMs after its start: at
+// most an hour (a timer's milliseconds are an int), 0 when the time is up.
+qint64 RecordEndSpanMs(qint64 ASeconds, qint64 AElapsedMs);
 
 class TRecordCommand : public QObject {
     Q_OBJECT
@@ -21,15 +26,18 @@ public:
     // Puts back the signal handlers that were there before.
     ~TRecordCommand() override;
 
-    // Creates the output file before the device is looked for; false after the message.
+    // Creates the side file the samples go to before the device is looked for, and from then on
+    // ends the run on SIGINT / SIGTERM; false after the message.
     bool Prepare();
     // Polls and records until the duration ends or SIGINT / SIGTERM arrives, then closes the
-    // file and ends through the host with exit status 0.
+    // file and ends through the host: 0, or 1 when no sample was recorded.
     void Start();
 
 private:
     void AddRecord(const QByteArray& ARecord);
     void ReadFinished(TMyAction AAction, TFinishResult AResult);
+    void ArmEnd();
+    QString NothingRecordedText() const;
     void Progress();
     void Stop(int ACode);
 

@@ -6,9 +6,9 @@
 
 #include "StatRecording.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 constexpr int kStatSyncSeconds = 5;
 
@@ -22,15 +22,25 @@ public:
 
     // Creates the file, or empties an earlier one; false with the reason in AError.
     bool Open(const QString& APath, QString* AError);
+    // Writes into a new file beside ATarget and puts it in place of ATarget with the first
+    // record, so that an earlier file of that name stays as it was until something was
+    // recorded; a close before the first record removes the side file.
+    bool OpenBeside(const QString& ATarget, QString* AError);
     bool IsOpen() const { return FFile.isOpen(); }
-    QString Path() const { return FFile.fileName(); }
+    // The file written now (the side file until the first record).
+    QString Path() const { return FPath; }
     qint64 Records() const { return FRecords; }
+    // How many times what was written was forced to the disk.
+    int Syncs() const { return FSyncs; }
+    // The monotonic clock in milliseconds that spaces the forced writes (tests turn their own).
+    void SetClock(std::function<qint64()> AClock) { FClock = std::move(AClock); }
     // The last write error; empty while every record went in.
     QString Error() const { return FError; }
 
     // Writes the record at once; forces the file to the disk when the last time is
-    // kStatSyncSeconds old. False when the record could not be written (the error stays in
-    // Error(); later records are still tried).
+    // kStatSyncSeconds old. False when the record could not be written, or the first one could
+    // not be put in place of the target (the error stays in Error(); later records are still
+    // tried).
     bool Append(const TStatSample& ASample);
     // Forces what was written to the disk now.
     void Sync();
@@ -39,10 +49,17 @@ public:
     void Remove();
 
 private:
+    bool OpenFile(const QString& APath, QString* AError);
+    bool PutInPlace();
+
     QFile FFile;
-    QElapsedTimer FSinceSync;
+    std::function<qint64()> FClock;
+    qint64 FLastSync = 0;
+    int FSyncs = 0;
     qint64 FRecords = 0;
     QString FError;
+    QString FPath;
+    QString FTarget; // the name the side file takes with its first record
 };
 
 // The recovery file of the window's recorder: in the "Stat" folder, outside the .sts filter of

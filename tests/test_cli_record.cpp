@@ -3,10 +3,13 @@
 // invented samples, the gap stays), and usage.
 #include "AppPaths.h"
 #include "CliRun.h"
+#include "PtyPair.h"
+#include "RecordCommand.h"
 #include "DayNumber.h"
 #include "SimHost.h"
 #include "StatFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +45,10 @@ private Q_SLOTS:
     void lostDeviceLeavesAGap();
     void signalsEndItWithAValidFile_data();
     void signalsEndItWithAValidFile();
+    void earlierFileStaysUntilTheFirstSample_data();
+    void earlierFileStaysUntilTheFirstSample();
+    void durationsEndOnTime_data();
+    void durationsEndOnTime();
 
 private:
     QTemporaryDir FDir;
@@ -147,6 +154,105 @@ void TestCliRecord::signalsEndItWithAValidFile() {
     QVERIFY2(samples.size() >= size_t(afterMs / 1000 * 3), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("%1 samples written").arg(samples.size())), qPrintable(err));
     QCOMPARE(err.count(QStringLiteral("record: 10 s")), afterMs > 10000 ? 1 : 0);
+}
+
+// A recording of that name from before stays as it was until this run has recorded a sample:
+// a missing port, no device found, Ctrl+C during the search and a device that never answers
+// each end with exit 1, say so and leave the old file and no side file; a device that answers
+// replaces it.
+void TestCliRecord::earlierFileStaysUntilTheFirstSample_data() {
+    QTest::addColumn<QString>("device"); // "missing", "search", "silent", "sim"
+    QTest::addColumn<int>("interruptMs");
+    QTest::addColumn<int>("exit");
+    QTest::newRow("port missing") << "missing" << 0 << int(exDevice);
+    QTest::newRow("no device found") << "search" << 0 << int(exDevice);
+    QTest::newRow("Ctrl+C during the search") << "search" << 800 << int(exDevice);
+    QTest::newRow("device never answers") << "silent" << 0 << int(exDevice);
+    QTest::newRow("device answers") << "sim" << 0 << int(exOk);
+}
+
+void TestCliRecord::earlierFileStaysUntilTheFirstSample() {
+    QFETCH(QString, device);
+    QFETCH(int, interruptMs);
+    QFETCH(int, exit);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("drive.sts");
+    const QByteArray before = EncodeStatRecords({TStatSample{}, TStatSample{}});
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(before);
+    }
+    TSimHost host;
+    TPtyPair silent;
+    QVERIFY(silent.IsValid());
+    QStringList arguments{"--lang", "en", "-t", "1"};
+    if (device == "missing")
+        arguments << "-p" << dir.filePath("no-such-port");
+    else if (device == "silent")
+        arguments << "-p" << silent.SlavePath();
+    else if (device == "sim") {
+        QVERIFY(host.Start());
+        arguments << "-p" << host.DevicePath();
+    }
+    arguments << "record" << "-o" << file << "--for" << "2s";
+    if (device == "search")
+        arguments << "--within" << (interruptMs > 0 ? "30" : "2");
+    if (interruptMs > 0)
+        QTimer::singleShot(interruptMs, [] { std::raise(SIGINT); });
+    QElapsedTimer clock;
+    clock.start();
+    const TCliRun run = RunCli(arguments, [&silent](TCliRunner& runner) {
+        runner.Connection().SetSearchPorts({silent.SlavePath()});
+    });
+    QCOMPARE(run.Exit, exit);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drive.sts"});
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    if (exit == int(exOk)) {
+        QVERIFY(after.size() >= 2 * kStatRecordSize && after.size() % kStatRecordSize == 0);
+        QVERIFY(after.readAll() != before);
+        return;
+    }
+    QCOMPARE(after.readAll(), before);
+    QVERIFY2(run.Err.contains(QStringLiteral("no sample was recorded")), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("was left as it was")), qPrintable(run.Err));
+}
+
+// Every duration --for takes ends at its time: the end timer is armed in spans that add up to
+// it exactly, none beyond what a timer holds; a count that would overflow is refused.
+void TestCliRecord::durationsEndOnTime_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds");
+    QTest::newRow("3s") << "3s" << qint64(3);
+    QTest::newRow("600h") << "600h" << qint64(600 * 3600);
+    QTest::newRow("1200h") << "1200h" << qint64(1200 * 3600);
+    QTest::newRow("366 days in hours") << "8784h" << qint64(8784 * 3600);
+    QTest::newRow("366 days in seconds") << "31622400" << qint64(31622400);
+    QTest::newRow("a second more") << "31622401" << qint64(-1);
+    QTest::newRow("8785h") << "8785h" << qint64(-1);
+    QTest::newRow("overflowing hours") << "5124095576030432h" << qint64(-1);
+    QTest::newRow("overflowing minutes") << "153722867280912931m" << qint64(-1);
+}
+
+void TestCliRecord::durationsEndOnTime() {
+    QFETCH(QString, text);
+    QFETCH(qint64, seconds);
+    QCOMPARE(ParseDuration(text), seconds);
+    if (seconds < 0) {
+        QVERIFY(!ParseCliArguments({"record", "-o", "x.sts", "--for", text}).Error.isEmpty());
+        return;
+    }
+    qint64 elapsed = 0;
+    for (qint64 span = RecordEndSpanMs(seconds, elapsed); span > 0; span = RecordEndSpanMs(seconds, elapsed)) {
+        QVERIFY(span <= std::numeric_limits<int>::max());
+        // Timers fire a little late: the next span is measured from the start.
+        elapsed += span + 7;
+    }
+    QVERIFY(elapsed >= seconds * 1000);
+    QVERIFY(elapsed < seconds * 1000 + 3600 * 1000);
+    QCOMPARE(RecordEndSpanMs(seconds, seconds * 1000 - 1), qint64(1));
 }
 
 QTEST_MAIN(TestCliRecord)

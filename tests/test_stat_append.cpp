@@ -1,0 +1,147 @@
+// The statistics file written as the recording goes: forced to the disk at most every 5 s
+// (counted against a clock the test turns), whole records after a write cut short by a full
+// disk, and a side file that takes the target's place only with the first record.
+#include "DayNumber.h"
+#include "StatAppendFile.h"
+#include "StatFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+TStatSample Numbered(int AIndex) {
+    TStatSample sample;
+    sample.Time = 45366.5 + AIndex * kOneSecondDays;
+    sample.Values[ssYellow] = AIndex;
+    return sample;
+}
+
+// Limits the size of every file this process writes, as a full disk or a quota would.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t ABytes) {
+        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FPrevious);
+        rlimit limit = FPrevious;
+        limit.rlim_cur = ABytes;
+        FSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~TFileSizeLimit() { Lift(); }
+    bool Set() const { return FSet; }
+    void Lift() {
+        if (!FSet)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FPreviousHandler);
+        FSet = false;
+    }
+
+private:
+    rlimit FPrevious{};
+    void (*FPreviousHandler)(int) = SIG_DFL;
+    bool FSet = false;
+};
+} // namespace
+
+class TestStatAppend : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void forcedToDiskAtMostEveryFiveSeconds();
+    void shortWriteLeavesWholeRecords();
+    void sideFileTakesThePlaceWithTheFirstRecord();
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Ten records a second for 12 s: forced at 5 and 10 s, not with each record.
+void TestStatAppend::forcedToDiskAtMostEveryFiveSeconds() {
+    TStatAppendFile file;
+    qint64 now = 1000;
+    file.SetClock([&now] { return now; });
+    QVERIFY(file.Open(FDir.filePath("sync.sts"), nullptr));
+    for (int i = 0; i < 120; ++i) {
+        now += 100;
+        QVERIFY(file.Append(Numbered(i)));
+    }
+    QCOMPARE(file.Syncs(), 2);
+    now += 4000; // the window's timer: 4 s after the last one forced is not yet due
+    file.Close();
+    QCOMPARE(file.Syncs(), 3); // the close forces what is left
+}
+
+// A limit of 3 records and 10 bytes: the fourth record goes in only in part and is cut back;
+// once there is room again the next record follows the third, whole, without a gap.
+void TestStatAppend::shortWriteLeavesWholeRecords() {
+    const QString path = FDir.filePath("short.sts");
+    TStatAppendFile file;
+    QVERIFY(file.Open(path, nullptr));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(file.Append(Numbered(i)));
+    {
+        TFileSizeLimit limit(3 * kStatRecordSize + 10);
+        QVERIFY(limit.Set());
+        QVERIFY(!file.Append(Numbered(3)));
+        QVERIFY(!file.Error().isEmpty());
+        limit.Lift();
+        QCOMPARE(QFileInfo(path).size(), qint64(3 * kStatRecordSize));
+    }
+    QVERIFY(file.Append(Numbered(4)));
+    QVERIFY(file.Append(Numbered(5)));
+    file.Close();
+    QCOMPARE(QFileInfo(path).size(), qint64(5 * kStatRecordSize));
+    std::vector<TStatSample> samples;
+    const TStatOpenResult read = ReadStatFile(path, &samples);
+    QVERIFY(read.Ok());
+    QCOMPARE(read.CutBytes, qint64(0));
+    std::vector<double> numbers;
+    for (const TStatSample& sample : samples)
+        numbers.push_back(sample.Values[ssYellow]);
+    QCOMPARE(numbers, (std::vector<double>{0, 1, 2, 4, 5}));
+}
+
+void TestStatAppend::sideFileTakesThePlaceWithTheFirstRecord() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("drive.sts");
+    const QByteArray before = EncodeStatRecords({Numbered(7)});
+    auto content = [&target] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto files = [&dir] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(before);
+    }
+    TStatAppendFile file;
+    QVERIFY(file.OpenBeside(target, nullptr));
+    QCOMPARE(content(), before);
+    QCOMPARE(files().size(), 2);
+    file.Close(); // nothing recorded: the side file goes, the old file stays
+    QCOMPARE(content(), before);
+    QCOMPARE(files(), QStringList{"drive.sts"});
+
+    QVERIFY(file.OpenBeside(target, nullptr));
+    QVERIFY(file.Append(Numbered(1)));
+    // In place from the first record on, and each record there at once.
+    QCOMPARE(files(), QStringList{"drive.sts"});
+    QCOMPARE(content(), EncodeStatRecords({Numbered(1)}));
+    QCOMPARE(file.Path(), QFileInfo(target).absoluteFilePath());
+    QVERIFY(file.Append(Numbered(2)));
+    QCOMPARE(content(), EncodeStatRecords({Numbered(1), Numbered(2)}));
+    file.Close();
+    QCOMPARE(content(), EncodeStatRecords({Numbered(1), Numbered(2)}));
+
+    // A folder that cannot take the side file is said at the open.
+    QString error;
+    QVERIFY(!file.OpenBeside(dir.filePath("no-such-folder/x.sts"), &error));
+    QVERIFY(error.contains("x.sts"));
+}
+
+QTEST_GUILESS_MAIN(TestStatAppend)
+#include "test_stat_append.moc"
