@@ -1,19 +1,12 @@
 # The command-line companion, in-process against the simulated device; a few cases run the
-# built programs themselves (a FIFO that blocks, several simulated devices in one process).
+# built programs themselves (a FIFO that blocks, several simulated devices in one process):
+# tarvel_add_test gives those their paths and builds the programs first.
 tarvel_add_test(test_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli.cpp LIBS tarvel_cli tarvel_sim)
-target_compile_definitions(test_cli PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
-add_dependencies(test_cli tarvel-cli)
 tarvel_add_test(test_cli_scope SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_scope.cpp LIBS tarvel_cli tarvel_sim)
 tarvel_add_test(test_cli_flash SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_flash.cpp LIBS tarvel_cli tarvel_sim)
-target_compile_definitions(test_cli_flash PRIVATE TARVEL_SIM_PROGRAM="$<TARGET_FILE:tarvel-sim>"
-    TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
-add_dependencies(test_cli_flash tarvel-sim tarvel-cli)
 tarvel_add_test(test_cli_table LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_table.cpp LIBS tarvel_cli ZLIB::ZLIB)
-target_compile_definitions(test_cli_table PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
-add_dependencies(test_cli_table tarvel-cli)
 tarvel_add_test(test_cli_stats LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
 tarvel_add_test(test_cli_diff SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_diff.cpp LIBS tarvel_cli tarvel_sim)
 target_compile_definitions(test_cli_diff PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
 add_dependencies(test_cli_diff tarvel-cli)
 tarvel_add_test(test_cli_record SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_record.cpp LIBS tarvel_cli tarvel_sim)
-target_compile_definitions(test_cli_record PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
