@@ -30,7 +30,8 @@ TManualSection Commands() {
     return {
         QStringLiteral("COMMANDS"),
         {},
-        {E("ports", "Serial ports, one per line, in search order."),
+        {E("help [COMMAND]", "This manual, or the part of it about COMMAND."),
+         E("ports", "Serial ports, one per line, in search order."),
          E("find [--ports P1,P2,...] [--within S]",
            "Probe those ports (default all; with -p that port alone) in parallel; print the first that "
            "answers; exit 1 after S seconds (default 10)."),
@@ -91,6 +92,28 @@ TManualSection Commands() {
            "2 bad input or a device that cannot be read.")}};
 }
 } // namespace
+
+QString CliCommandManual(const QString& ACommand) {
+    TManualSection part{QStringLiteral("COMMAND"), {}, {}};
+    QStringList synopsis;
+    for (const TManualEntry& entry : Commands().Entries) {
+        if (entry.Term.section(QLatin1Char(' '), 0, 0) != ACommand)
+            continue;
+        part.Entries << entry;
+        for (const QString& form : entry.Term.split(QStringLiteral(" | ")))
+            synopsis << QStringLiteral("tarvel-cli [global options] %1").arg(form);
+    }
+    if (part.Entries.isEmpty())
+        return {};
+    TManualPage page;
+    page.Name = QStringLiteral("tarvel-cli %1").arg(ACommand);
+    page.Summary = QStringLiteral("one command of tarvel-cli");
+    page.Synopsis = synopsis;
+    page.Description = QStringLiteral("The global options (port, speed, time-out, password, log, language, key "
+                                      "file) and the exit status are in tarvel-cli --help.");
+    page.Sections << part;
+    return RenderManual(page);
+}
 
 QString CliManual() {
     TManualPage page;

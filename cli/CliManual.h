@@ -4,3 +4,6 @@
 #include <QString>
 
 QString CliManual();
+// The part of the manual about ACommand ("stats", "journal", ...): its synopsis lines and
+// entries; empty for a name that is no command.
+QString CliCommandManual(const QString& ACommand);

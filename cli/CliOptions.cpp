@@ -154,6 +154,14 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
         } else if (c == TCliCommand::Stats && arg == "--ratio") {
             AReader.Next();
             AOpt.StatsRatio = true;
+        } else if (c == TCliCommand::Stats && AReader.Option({}, "--separator", &value, &error)) {
+            if (value == "," || value == ";")
+                AOpt.StatsSeparator = value.front();
+            else if (value == "tab" || value == "\t")
+                AOpt.StatsSeparator = QLatin1Char('\t');
+            else if (error.isEmpty())
+                return QStringLiteral("--separator needs ',', ';' or tab");
+            AOpt.StatsSeparatorGiven = true;
         } else if (c == TCliCommand::Stats && AReader.Option({}, "--scale", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 0, 2, &AOpt.StatsScale))
                 return QStringLiteral("--scale must be 0, 1 or 2");
@@ -231,8 +239,8 @@ QString CheckComplete(const TCliOptions& AOpt) {
     case TCliCommand::Stats:
         if (AOpt.InputFile.isEmpty())
             return QStringLiteral("FILE.sts is required");
-        if ((AOpt.StatsRatio || AOpt.StatsScale != 0) && !AOpt.StatsCells)
-            return QStringLiteral("--scale and --ratio go with --cells");
+        if ((AOpt.StatsRatio || AOpt.StatsScale != 0 || AOpt.StatsSeparatorGiven) && !AOpt.StatsCells)
+            return QStringLiteral("--scale, --ratio and --separator go with --cells");
         return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
     case TCliCommand::Record:
         if (AOpt.OutputFile.isEmpty())
@@ -257,6 +265,16 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         return result;
     }
     const QString command = reader.Next();
+    if (command == "help") {
+        opt.Help = true;
+        if (!reader.AtEnd())
+            opt.HelpCommand = reader.Next();
+        if (!reader.AtEnd())
+            result.Error = QStringLiteral("help takes one command name");
+        else if (!opt.HelpCommand.isEmpty() && CliCommandManual(opt.HelpCommand).isEmpty())
+            result.Error = QStringLiteral("help: unknown command %1").arg(opt.HelpCommand);
+        return result;
+    }
     if (command == "ports") {
         opt.Command = TCliCommand::Ports;
     } else if (command == "find") {
@@ -307,4 +325,8 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
 
 QString CliUsage() {
     return CliManual();
+}
+
+QString CliHelp(const TCliOptions& AOptions) {
+    return AOptions.HelpCommand.isEmpty() ? CliManual() : CliCommandManual(AOptions.HelpCommand);
 }

@@ -50,6 +50,7 @@ struct TCliOptions {
     QString BackupFile;  // flash: the configuration is read into this project file first
     bool Verify = false; // write: read the image back and compare
     bool Help = false;
+    QString HelpCommand; // help COMMAND: the part of the manual about that command
     QStringList TableArgs; // what follows "table"
     QString OtherFile;     // diff: the second side (InputFile the first); "device" for the device
     bool EachCell = false; // diff: a line per table cell instead of one folded line
@@ -58,6 +59,10 @@ struct TCliOptions {
     bool StatsCells = false;
     bool StatsRatio = false;
     int StatsScale = 0;
+    // Between the fields of stats --cells: ',' or a tab with decimal points, ';' with decimal
+    // commas (what a spreadsheet of a comma locale reads).
+    QChar StatsSeparator = QLatin1Char(',');
+    bool StatsSeparatorGiven = false;
     // record: how long (0: until Ctrl+C or SIGTERM) and how many reads a second.
     qint64 RecordSeconds = 0;
     int RecordRate = 5;
@@ -74,3 +79,5 @@ struct TCliParseResult {
 // AArguments without the program name.
 TCliParseResult ParseCliArguments(const QStringList& AArguments);
 QString CliUsage();
+// What -h, --help and help [COMMAND] print.
+QString CliHelp(const TCliOptions& AOptions);

@@ -169,7 +169,7 @@ QString TCliRunner::FailureText() const {
 void TCliRunner::Begin() {
     if (FOptions.Command == TCliCommand::Stats && FOptions.StatsCells)
         return Finish(RunStatsCellsCommand(FOptions.InputFile, FOptions.OutputFile, FOptions.StatsScale,
-                                           FOptions.StatsRatio, FOut, FErr));
+                                           FOptions.StatsRatio, FOptions.StatsSeparator, FOut, FErr));
     if (FOptions.Command == TCliCommand::Stats)
         return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
     if (FOptions.Command == TCliCommand::Diff)

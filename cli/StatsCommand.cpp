@@ -143,7 +143,7 @@ int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& 
 }
 
 int RunStatsCellsCommand(const QString& AInput, const QString& AOutput, int AScale, bool ARatio,
-                         QTextStream& AOut, QTextStream& AErr) {
+                         QChar ASeparator, QTextStream& AOut, QTextStream& AErr) {
     std::vector<TStatSample> samples;
     const TStatOpenResult read = ReadStatFile(AInput, &samples);
     for (const QString& line : read.Errors + read.Warnings)
@@ -152,7 +152,7 @@ int RunStatsCellsCommand(const QString& AInput, const QString& AOutput, int ASca
         return exUsage;
     TDriveCoverage coverage;
     coverage.Compute(samples, AScale);
-    const QString csv = CoverageCsv(coverage, ARatio);
+    const QString csv = CoverageCsv(coverage, ARatio, ASeparator);
     if (AOutput == QLatin1String("-")) {
         AOut << csv;
         AOut.flush();

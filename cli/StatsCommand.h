@@ -19,8 +19,9 @@ QString StatsCsv(const std::vector<TStatSample>& ASamples);
 // that is not a regular file or cannot be written; nothing is written then).
 int RunStatsCommand(const QString& AInput, const QString& AOutput, QTextStream& AOut, QTextStream& AErr);
 
-// tarvel-cli stats FILE.sts --cells [--scale 0|1|2] [--ratio] -o OUT.csv: the time spent in
-// each cell of the 3D table (or the mean output / input ratio there) as 12 lines of 32 fields.
-// A file cut short is counted up to its last whole record; the cut is said on standard error.
+// tarvel-cli stats FILE.sts --cells [--scale 0|1|2] [--ratio] [--separator ','|';'|tab]
+// -o OUT.csv: the time spent in each cell of the 3D table (or the mean output / input ratio
+// there) as 12 lines of 32 fields. A file cut short is counted up to its last whole record; the
+// cut is said on standard error.
 int RunStatsCellsCommand(const QString& AInput, const QString& AOutput, int AScale, bool ARatio,
-                         QTextStream& AOut, QTextStream& AErr);
+                         QChar ASeparator, QTextStream& AOut, QTextStream& AErr);

@@ -97,13 +97,16 @@ int Export(const TTableArgs& AArgs, QTextStream& AOut, QTextStream& AErr) {
             return kExitUsage;
         Values = Configuration.Loadable().TableValues();
     } else {
-        // The draft held by a table file.
-        TTable Draft;
-        const TModelResult Loaded = LoadTableFile(Draft, AArgs.Input);
-        Report(AErr, Loaded);
-        if (!Loaded.Ok())
+        // The draft held by a table file; the window's words about its draft have no place here.
+        TModelResult Opened;
+        const QString Reason = ReadTableFile(AArgs.Input, Values, Opened);
+        Report(AErr, Opened);
+        if (!Opened.Ok())
             return kExitUsage;
-        Values = Draft.TableValues();
+        if (!Reason.isEmpty()) {
+            AErr << QStringLiteral("%1: %2").arg(AArgs.Input, Reason) << Qt::endl;
+            return kExitUsage;
+        }
     }
     const QString Csv = TableToCsv(Values, AArgs.Separator);
     if (AArgs.Output == QLatin1String("-")) {

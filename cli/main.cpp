@@ -20,13 +20,13 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const TCliParseResult parsed = ParseCliArguments(app->arguments().mid(1));
-    if (parsed.Options.Help) {
-        out << CliUsage();
-        return 0;
-    }
     if (!parsed.Error.isEmpty()) {
         err << "tarvel-cli: " << parsed.Error << "\n\n" << CliUsage();
         return exUsage;
+    }
+    if (parsed.Options.Help) {
+        out << CliHelp(parsed.Options);
+        return 0;
     }
     QFile binaryOut;
     const bool haveBinaryOut = binaryOut.open(stdout, QIODevice::WriteOnly);

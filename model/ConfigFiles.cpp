@@ -391,29 +391,37 @@ TModelResult SaveTableFile(const TTable& ADraft, const QString& APath) {
     return WriteFileReplacing(APath, Packed);
 }
 
-TModelResult LoadTableFile(TTable& ADraft, const QString& APath) {
-    TModelResult Result;
+QString ReadTableFile(const QString& APath, TTableValues& AValues, TModelResult& AOpenResult) {
     QFile File;
-    if (!OpenForReading(File, APath, Result, kMaxTableFileSize))
-        return Result;
+    if (!OpenForReading(File, APath, AOpenResult, kMaxTableFileSize))
+        return {};
     // Read with the cap as well: the size checked on opening is all that is taken.
     const QByteArray Packed = File.read(kMaxTableFileSize + 1);
-    if (Packed.size() != File.size() || Packed.size() > kMaxTableFileSize) {
-        Result.Errors << TableLoadError(APath, File.errorString());
-        return Result;
-    }
+    if (Packed.size() != File.size() || Packed.size() > kMaxTableFileSize)
+        return File.errorString();
+    // A file the compressor did not write (a CSV, a picture) is named as such, not by the
+    // decompressor's own English words.
     QString Error;
     const auto Contents = Inflate(Packed, &Error);
-    if (!Contents) {
-        Result.Errors << TableLoadError(APath, Error);
-        return Result;
-    }
+    if (!Contents)
+        return LocalText("это не файл таблицы", "it is not a table file");
+    TTableValues Values = AValues;
+    if (!ReadDraftRecords(*Contents, true, Values))
+        return LocalText("в нём %1 байт таблицы из %2", "it holds %1 of the %2 bytes of a table")
+            .arg(Contents->size())
+            .arg(kDraftBlockSize);
+    AValues = Values;
+    return {};
+}
+
+TModelResult LoadTableFile(TTable& ADraft, const QString& APath) {
+    TModelResult Result;
     TTableValues Values = ADraft.TableValues();
-    if (!ReadDraftRecords(*Contents, true, Values)) {
-        Result.Errors << TableLoadError(
-            APath, LocalText("в нём %1 байт таблицы из %2", "it holds %1 of the %2 bytes of a table")
-                       .arg(Contents->size())
-                       .arg(kDraftBlockSize));
+    const QString Reason = ReadTableFile(APath, Values, Result);
+    if (!Result.Ok())
+        return Result;
+    if (!Reason.isEmpty()) {
+        Result.Errors << TableLoadError(APath, Reason);
         return Result;
     }
     ADraft.SetTableValues(Values);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ModelResult.h"
+#include "TableValues.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,6 +46,10 @@ TModelResult OpenProjectFile(TConfiguration& AConfiguration, const QString& APat
 TModelResult SaveTableFile(const TTable& ADraft, const QString& APath);
 // The draft changes only when the whole file decompressed into a complete table.
 TModelResult LoadTableFile(TTable& ADraft, const QString& APath);
+// The values of a table file into AValues (unchanged on failure). A file that cannot be
+// opened gets its message in AOpenResult; a file opened that holds no table gets the reason
+// returned; AValues were filled when both are empty.
+QString ReadTableFile(const QString& APath, TTableValues& AValues, TModelResult& AOpenResult);
 
 // "values.dat" in the tool's data folder, read and written at the same path (the rule of the
 // preferences file). The two older names give the same path.

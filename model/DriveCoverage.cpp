@@ -20,10 +20,16 @@ int Whole(double AValue) {
 } // namespace
 
 double RecordedRatio(const TStatSample& ASample) {
+    // Below half a step of the device's input converter the input is 0 V: no ratio. A file may
+    // hold any number; a ratio that is not finite or beyond any the device makes is none either.
+    constexpr double kHalfInputStep = 0.5 / 102.4 * 20;
+    constexpr double kLargestRatio = 1e6;
     const double in = ASample.Values[ssIn];
-    if (!(in > 0))
+    const double out = ASample.Values[ssOut];
+    if (!(in >= kHalfInputStep) || !std::isfinite(in) || !(out >= 0))
         return -1;
-    return ASample.Values[ssOut] / in * 100;
+    const double ratio = out / in * 100;
+    return std::isfinite(ratio) && ratio <= kLargestRatio ? ratio : -1;
 }
 
 TMarkerRecord RecordedMarker(const TStatSample& ASample) {
@@ -59,8 +65,11 @@ int CurveXOf(const TMarkerRecord& marker, TCurveKind AKind) {
 }
 
 // One decimal, halves to even.
-QString Tenths(double AValue) {
-    return QString::number(std::nearbyint(AValue * 10) / 10, 'f', 1);
+QString Tenths(double AValue, QChar ADecimal) {
+    QString text = QString::number(std::nearbyint(AValue * 10) / 10, 'f', 1);
+    if (ADecimal != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), ADecimal);
+    return text;
 }
 } // namespace
 
@@ -121,18 +130,19 @@ void TDriveCoverage::Add(const TStatSample& ASample, double ASeconds) {
     }
 }
 
-QString CoverageCsv(const TDriveCoverage& ACoverage, bool ARatio) {
+QString CoverageCsv(const TDriveCoverage& ACoverage, bool ARatio, QChar ASeparator) {
+    const QChar decimal = ASeparator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.');
     QString text;
     for (int row = 0; row < kTableRows; ++row) {
         QStringList fields;
         for (int col = 0; col < kTableCols; ++col) {
             const TCoverageCell& cell = ACoverage.Cell(col, row);
             if (ARatio)
-                fields << (cell.HasRatio() ? Tenths(cell.MeanRatio()) : QString());
+                fields << (cell.HasRatio() ? Tenths(cell.MeanRatio(), decimal) : QString());
             else
-                fields << Tenths(cell.Seconds);
+                fields << Tenths(cell.Seconds, decimal);
         }
-        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+        text += fields.join(ASeparator) + QLatin1Char('\n');
     }
     return text;
 }

@@ -24,7 +24,8 @@ constexpr double kCoverageMaxStepSeconds = 1.0;
 // 0.05 V steps, yellow %, engine speed rounded to whole rpm, and the output as a percentage
 // of the input (the device's own output level is not recorded; 0 without input).
 TMarkerRecord RecordedMarker(const TStatSample& ASample);
-// Output / input in percent of a sample; negative when there is no input to divide by.
+// Output / input in percent of a sample; negative when there is no input to divide by (below
+// half a converter step) or the quotient is not finite or beyond 10^6 %.
 double RecordedRatio(const TStatSample& ASample);
 // The table cell of a sample under the engine-speed scale AAxisType (the live marker's rule).
 TTablePoint RecordedCell(const TStatSample& ASample, int AAxisType);
@@ -77,10 +78,11 @@ private:
     std::array<double, kCurveCount> FMaxCurve{};
 };
 
-// The cells as 12 lines of 32 comma-separated fields, row 0 first (the layout of a table
-// export): seconds with one decimal ("0.0" where never visited), or with ARatio the mean
-// ratio in % with one decimal (an empty field where no ratio was met). '.' whatever the locale.
-QString CoverageCsv(const TDriveCoverage& ACoverage, bool ARatio);
+// The cells as 12 lines of 32 fields separated by ASeparator, row 0 first (the layout of a
+// table export): seconds with one decimal ("0.0" where never visited), or with ARatio the mean
+// ratio in % with one decimal (an empty field where no ratio was met). The decimal is a point
+// with ',' and a tab, a comma with ';', whatever the locale.
+QString CoverageCsv(const TDriveCoverage& ACoverage, bool ARatio, QChar ASeparator = QLatin1Char(','));
 
 // ---- how the editors draw it
 

@@ -298,7 +298,12 @@ TCsvTable TableFromCsv(const QString& AText) {
     if (Text.startsWith(QChar(0xFEFF)))
         Text.remove(0, 1);
     QStringList Lines = Text.isEmpty() ? QStringList() : SplitLines(Text);
-    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+    // Only lines with nothing but spaces are left over at the end: a line of separators (tabs
+    // included) is a row of unset cells.
+    auto blank = [](const QString& ALine) {
+        return std::all_of(ALine.begin(), ALine.end(), [](QChar c) { return c == QLatin1Char(' '); });
+    };
+    while (!Lines.isEmpty() && blank(Lines.last()))
         Lines.removeLast();
     if (Lines.size() != kTableRows) {
         const int Line = std::min<int>(int(Lines.size()), kTableRows) + 1;

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void logThatCannotBeWrittenSendsNothing();
     void writeVerifyAfterALostConfirmation();
     void writeVerifyFindsAnotherImage();
+    void helpOfOneCommand_data();
+    void helpOfOneCommand();
 
 private:
     QTemporaryDir FDir;
@@ -195,6 +197,8 @@ void TestCli::usageErrors_data() {
     QTest::newRow("within for read") << QStringList{"read", "-o", "x.bin", "--within", "2"};
     QTest::newRow("flash with -p and --ports") << QStringList{"-p", "a", "flash", "p.bin", "--ports", "b,c"};
     QTest::newRow("find with -p and --ports") << QStringList{"-p", "a", "find", "--ports", "b,c"};
+    QTest::newRow("help of no command") << QStringList{"help", "fly"};
+    QTest::newRow("help of two commands") << QStringList{"help", "stats", "record"};
 }
 
 void TestCli::usageErrors() {
@@ -614,6 +618,42 @@ void TestCli::writeVerifyFindsAnotherImage() {
     // A write that went through verifies.
     host.SetFaults({});
     QCOMPARE(RunCli({"-p", host.DevicePath(), "write", project, "--verify"}).Exit, int(exOk));
+}
+
+// help COMMAND prints that command's part of the manual, every form of it and nothing of the
+// others; help alone the whole manual; an unknown name is a usage error that names it.
+void TestCli::helpOfOneCommand_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("stats") << "stats" << QStringList{"stats FILE.sts -o OUT.csv", "--cells", "--ratio"}
+                           << QStringList{"flash FILE", "record -o"};
+    QTest::newRow("journal") << "journal"
+                             << QStringList{"tarvel-cli [global options] journal read -o FILE",
+                                            "tarvel-cli [global options] journal clear"}
+                             << QStringList{"settime"};
+    QTest::newRow("record") << "record" << QStringList{"--for DURATION", "tarvel-cli --help"}
+                            << QStringList{"EXAMPLES"};
+    QTest::newRow("the whole manual") << "" << QStringList{"COMMANDS", "EXIT STATUS", "flash FILE"}
+                                      << QStringList{};
+}
+
+void TestCli::helpOfOneCommand() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QProcess process;
+    process.start(QStringLiteral(TARVEL_CLI_PROGRAM), command.isEmpty() ? QStringList{"help"} : QStringList{"help", command});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    for (const QString& text : present)
+        QVERIFY2(out.contains(text), qPrintable(text + "\n" + out));
+    for (const QString& text : absent)
+        QVERIFY2(!out.contains(text), qPrintable(text));
+    const TProgramRun unknown = RunProgram({"help", "fly"});
+    QCOMPARE(unknown.Exit, int(exUsage));
+    QVERIFY2(unknown.Err.contains("help: unknown command fly"), qPrintable(unknown.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 // Two records: 2024-03-15 12:00:00 and one second later (layout of the .sts file).
 const QByteArray kTwoRecords =
@@ -57,6 +59,9 @@ private Q_SLOTS:
     void hostileFileWritesNothing();
     void cutTailConvertsTheWholeRecords();
     void cellsAsCsv();
+    void cellsInEachSeparator_data();
+    void cellsInEachSeparator();
+    void ratiosAreFiniteOrEmpty();
 };
 
 void TestCliStats::usage_data() {
@@ -225,6 +230,76 @@ void TestCliStats::cellsAsCsv() {
                                    QStringList{"stats", input, "--ratio", "-o", out},
                                    QStringList{"stats", input, "--scale", "1", "-o", out}})
         QVERIFY2(!ParseCliArguments(bad).Error.isEmpty(), qPrintable(bad.join(' ')));
+}
+
+namespace {
+TStatSample CellSample(double ASeconds, double AInPlotted, double AOutPlotted) {
+    TStatSample s;
+    s.Time = 45366.5 + ASeconds / 86400;
+    s.Values = {AInPlotted, AOutPlotted, 0, 50, 650.0 / 70, 50, 50};
+    return s;
+}
+
+QStringList Fields(const QString& ACsv, QChar ASeparator) {
+    QStringList fields;
+    for (const QString& line : ACsv.split('\n', Qt::SkipEmptyParts))
+        fields += line.split(ASeparator);
+    return fields;
+}
+} // namespace
+
+// 0.5 s in cell (1, 5) at a ratio of 50 %: ',' and a tab with decimal points, ';' with
+// decimal commas, each with 12 lines of 32 fields.
+void TestCliStats::cellsInEachSeparator_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("comma") << "," << QChar(',') << "0.5" << "50.0";
+    QTest::newRow("semicolon") << ";" << QChar(';') << "0,5" << "50,0";
+    QTest::newRow("tab") << "tab" << QChar('\t') << "0.5" << "50.0";
+}
+
+void TestCliStats::cellsInEachSeparator() {
+    QFETCH(QString, option);
+    QFETCH(QChar, separator);
+    QFETCH(QString, seconds);
+    QFETCH(QString, ratio);
+    QTemporaryDir dir;
+    const QString input =
+        Write(dir, "drive.sts", EncodeStatRecords({CellSample(0, 100, 50), CellSample(0.5, 100, 50)}));
+    for (bool withRatio : {false, true}) {
+        QStringList arguments{"stats", input, "--cells", "--separator", option, "-o", "-"};
+        if (withRatio)
+            arguments << "--ratio";
+        const TRun run = Run(arguments);
+        QCOMPARE(run.Exit, int(exOk));
+        QCOMPARE(run.Out.count('\n'), 12);
+        const QStringList fields = Fields(run.Out, separator);
+        QCOMPARE(fields.size(), 12 * 32);
+        QCOMPARE(fields[5 * 32 + 1], withRatio ? ratio : seconds);
+        QCOMPARE(fields[0], withRatio ? QString() : QString(seconds).replace('5', '0'));
+    }
+    QVERIFY(!ParseCliArguments({"stats", input, "--cells", "--separator", "|", "-o", "-"}).Error.isEmpty());
+    QVERIFY(!ParseCliArguments({"stats", input, "--separator", ";", "-o", "-"}).Error.isEmpty());
+}
+
+// Inputs the reader takes but no device gives (5e-324 V, 1e-300 V, 0.001 V under 50000 V out):
+// the ratio of such a cell is empty, never "inf" or a number of hundreds of digits.
+void TestCliStats::ratiosAreFiniteOrEmpty() {
+    QTemporaryDir dir;
+    const QString input = Write(
+        dir, "odd.sts",
+        EncodeStatRecords({CellSample(0, 5e-324 * 20, 50), CellSample(0.5, 1e-300 * 20, 50),
+                           CellSample(1.0, 0.02, 1e6), CellSample(1.5, 100, 50)}));
+    const TRun run = Run({"stats", input, "--cells", "--ratio", "-o", "-"});
+    QCOMPARE(run.Exit, int(exOk));
+    for (const QString& field : Fields(run.Out, ',')) {
+        QVERIFY2(field.size() <= 9, qPrintable(field));
+        if (!field.isEmpty())
+            QVERIFY2(std::isfinite(field.toDouble()), qPrintable(field));
+    }
+    QCOMPARE(Fields(run.Out, ',')[5 * 32 + 1], QString());
 }
 
 QTEST_GUILESS_MAIN(TestCliStats)

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void importWritesTheTableFileLayout();
     void exportThenImportKeepsEverySetCell();
     void spreadsheetFormsBothWays();
+    void unsetLastRowsComeBack();
     void importToStandardOutput();
     void badInputsWriteNothing_data();
     void badInputsWriteNothing();
@@ -197,6 +198,33 @@ void TestCliTable::spreadsheetFormsBothWays() {
     }
 }
 
+// A draft whose last rows have no set cell: with tabs those rows are lines of separators alone,
+// which a spreadsheet keeps; each form is read back as it was written, also with CR LF and an
+// empty line or a line of spaces after it.
+void TestCliTable::unsetLastRowsComeBack() {
+    TTable Draft;
+    TTableValues Values = Draft.TableValues();
+    for (int Col = 0; Col < kTableCols; ++Col)
+        Values[size_t(CellIndex(Col, 0))] = {Col * 5, 0, true};
+    Draft.SetTableValues(Values);
+    QVERIFY(SaveTableFile(Draft, Path("top.val")).Ok());
+    for (const QString& Separator : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("tab")}) {
+        for (const QByteArray& Tail : {QByteArray(), QByteArray("\r\n"), QByteArray("   \r\n")}) {
+            const QString Csv = Path("top.csv");
+            QCOMPARE(Cli({"table", "export", Path("top.val"), "--separator", Separator, "-o", Csv}).Exit, 0);
+            QByteArray Text = ReadAll(Csv);
+            Text.replace("\n", "\r\n").append(Tail);
+            WriteAll(Csv, Text);
+            const TRun Run = Cli({"--lang", "en", "table", "import", Csv, "-o", Path("top-back.val")});
+            QVERIFY2(Run.Exit == 0, qPrintable(Separator + ": " + Run.Err));
+            TTable Back;
+            QVERIFY(LoadTableFile(Back, Path("top-back.val")).Ok());
+            for (int I = 0; I < kTableCells; ++I)
+                QCOMPARE(Back.TableValues()[size_t(I)].IsSet, Values[size_t(I)].IsSet);
+        }
+    }
+}
+
 void TestCliTable::importToStandardOutput() {
     WriteAll(Path("piped.csv"),
              Csv([](int Col, int) { return Col == 7 ? QString() : QStringLiteral("42"); }));
@@ -237,7 +265,10 @@ void TestCliTable::badInputsWriteNothing_data() {
     QTest::newRow("13 lines") << QStringList{"import", "IN", "-o", "OUT"} << Good + "1\n"
                               << "line 13, column 1: the file has 13 lines";
     QTest::newRow("export of a damaged table file")
-        << QStringList{"export", "IN", "-o", "OUT"} << QByteArray("not a zlib stream") << "IN";
+        << QStringList{"export", "IN", "-o", "OUT"} << QByteArray("not a zlib stream")
+        << "IN: it is not a table file";
+    QTest::newRow("export of a CSV") << QStringList{"export", "IN", "-o", "OUT"} << Good
+                                     << "IN: it is not a table file";
     QTest::newRow("missing input") << QStringList{"import", "NONE", "-o", "OUT"} << QByteArray() << "NONE";
     QTest::newRow("no output") << QStringList{"import", "IN"} << Good << "-o FILE is required";
     QTest::newRow("unknown verb") << QStringList{"convert", "IN", "-o", "OUT"} << Good << "export or import";
@@ -259,6 +290,8 @@ void TestCliTable::badInputsWriteNothing() {
     QCOMPARE(Run.Exit, 2);
     QVERIFY2(Run.Err.contains(message.replace("IN", In).replace("NONE", Path("none.csv"))),
              qPrintable(Run.Err));
+    // The command line's own words: neither a library's message nor the window's draft.
+    QVERIFY2(!Run.Err.contains("header check") && !Run.Err.contains("draft"), qPrintable(Run.Err));
     QVERIFY(!QFile::exists(Out));
 }
 
