@@ -7,6 +7,4 @@ tarvel_add_test(test_cli_flash SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_flash.
 tarvel_add_test(test_cli_table LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_table.cpp LIBS tarvel_cli ZLIB::ZLIB)
 tarvel_add_test(test_cli_stats LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
 tarvel_add_test(test_cli_diff SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_diff.cpp LIBS tarvel_cli tarvel_sim)
-target_compile_definitions(test_cli_diff PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
-add_dependencies(test_cli_diff tarvel-cli)
 tarvel_add_test(test_cli_record SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_record.cpp LIBS tarvel_cli tarvel_sim)
