@@ -12,8 +12,12 @@ TManualSection GlobalOptions() {
             QStringLiteral("Global options come before the command."),
             {E("-h, --help", "Show this help and exit."),
              E("-p, --port NAME",
-               "System name or device path of the port (ttyUSB0, /dev/ttyUSB0, COM3). Without it the "
-               "port search probes every port at once and takes the first on which the device answers."),
+               "System name or device path of the port (ttyUSB0, /dev/ttyUSB0, COM3), or a port reached "
+               "through the network: rfc2217://HOST:PORT (an RFC 2217 server such as ser2net) or "
+               "socket://HOST:PORT (a raw TCP stream, as Wi-Fi serial bridges give); the same names go "
+               "into --ports. Neither carries any authentication: reach a distant device through an SSH "
+               "tunnel. Without -p the port search probes every port at once and takes the first on "
+               "which the device answers."),
              E("-b, --baud N", "9600 14400 19200 38400 57600 115200; default 57600."),
              E("-t, --timeout S",
                "Reply time-out in whole seconds, 1..10; default 3 (for flash: the time-out of each "

@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "CliManual.h"
+#include "NetPortName.h"
 
 #include <QStringEncoder>
 
@@ -81,6 +82,8 @@ QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
             AReader.Next();
             AOpt.Help = true;
         } else if (AReader.Option("-p", "--port", &value, &error)) {
+            if (const QString problem = PortNameProblem(value); error.isEmpty() && !problem.isEmpty())
+                return problem;
             AOpt.Port = value;
         } else if (AReader.Option("-b", "--baud", &value, &error)) {
             if (error.isEmpty() && !kBaudRates.contains(value))
@@ -125,6 +128,9 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
         if ((c == TCliCommand::Find || c == TCliCommand::Flash) &&
             AReader.Option({}, "--ports", &value, &error)) {
             AOpt.FindPorts = value.split(',', Qt::SkipEmptyParts);
+            for (const QString& name : std::as_const(AOpt.FindPorts))
+                if (const QString problem = PortNameProblem(name); !problem.isEmpty())
+                    return problem;
         } else if (c == TCliCommand::Flash && arg == "--each") {
             AReader.Next();
             AOpt.Each = true;

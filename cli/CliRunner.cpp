@@ -161,7 +161,8 @@ QString TCliRunner::ReadBackup(const QString& APort, const QString& AFile) {
 
 QString TCliRunner::FailureText() const {
     const TSerialPort& port = FConnection.Port();
-    if (!port.IsOpen() && port.LastError() != TPortError::None && port.LastError() != TPortError::Lost)
+    if (!port.IsOpen() && port.LastError() != TPortError::None && port.LastError() != TPortError::Lost &&
+        port.LastError() != TPortError::Network)
         return FLastStatus + QStringLiteral(": ") + port.ErrorText();
     return FLastStatus;
 }

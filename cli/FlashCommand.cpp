@@ -116,7 +116,11 @@ private:
                                  if (AEnd != TTransferEnd::Ok)
                                      ++FFailed;
                              } else if (!E->Port.isEmpty()) {
-                                 FOut << E->Port << ' ' << NoLoaderText(FOptions.WithinSeconds) << Qt::endl;
+                                 // A network port that failed says why; a silent one ran out of time.
+                                 FOut << E->Port << ' '
+                                      << (AMessage.isEmpty() ? NoLoaderText(FOptions.WithinSeconds)
+                                                             : QStringLiteral("failed: ") + AMessage)
+                                      << Qt::endl;
                                  ++FFailed;
                              }
                              CheckDone();

@@ -61,8 +61,9 @@ void TComPing::ReceiveData(int ACount) {
                 FPortAnswerEvent(FPortName);
         },
         [this] { return FTerminated; });
+    // Over a network the rest of a frame may come a round trip later.
     if (FAssembler.Assembling() && !FTimer.isActive())
-        FTimer.start();
+        FTimer.start(kReceiveTimeoutMs + FCommPort.ExtraWaitMs());
 }
 
 void TComPing::Terminate() {

@@ -18,7 +18,7 @@ void TRSPack::StartTimerIfIdle() {
     // The time-out counts from the send (or the first chunk of an unsolicited frame), never
     // from the latest byte, so a running timer is left alone.
     if (!FTimer.isActive())
-        FTimer.start();
+        FTimer.start(kReceiveTimeoutMs + FCommPort->ExtraWaitMs());
 }
 
 bool TRSPack::SendPacket(const TPacket& APacket) {

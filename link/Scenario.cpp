@@ -55,7 +55,11 @@ TScenario::~TScenario() {
 
 void TScenario::SetTimeout(int ASeconds) {
     FTimeout = ASeconds;
-    TimerSendTimeout.setInterval(ASeconds * 1000);
+    FReplyWaitMs = ASeconds * 1000;
+    TimerSendTimeout.setInterval(FReplyWaitMs);
+    // A network connection gets as long as a request and its repeat before it says why it
+    // could not be made: a slow link still opens, a dead one is told within the exchange.
+    FComPort->SetOpenTimeoutMs(2 * FReplyWaitMs);
 }
 
 // ---- start and stop -------------------------------------------------------------------
@@ -100,7 +104,7 @@ void TScenario::PortLost() {
     // A port open again by now is a new line; its exchange is not the one that was cut.
     if (FComPort->IsOpen())
         return;
-    Abort(Dict(dtPortLost).arg(FComPort->PortName()));
+    Abort(FComPort->LostText());
 }
 
 bool TScenario::SendFirstRequest() {
@@ -153,7 +157,7 @@ bool TScenario::SendFirstRequest() {
 
 bool TScenario::Send(uint8_t ACode, uint16_t AAddr, const QByteArray& AData) {
     if (!TimerSendTimeout.isActive())
-        TimerSendTimeout.start();
+        TimerSendTimeout.start(FReplyWaitMs + FComPort->ExtraWaitMs());
     return FRSPack->SendPacket(MakePacket(ACode, AAddr, AData));
 }
 

@@ -119,6 +119,7 @@ private:
     uint8_t CSByte = 0;
     std::unique_ptr<TRSPack> FRSPack;
     int FTimeout = 0;
+    int FReplyWaitMs = kInitialTimeoutMs; // before the port's round trip is added
     bool FDebug = false;
     bool FTransmission = false;
     // Current-parameter requests sent in this exchange and their replies: a reply carries no

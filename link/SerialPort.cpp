@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "Dictionary.h"
+#include "NetPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,20 +131,80 @@ TSerialPort::~TSerialPort() {
 void TSerialPort::SetPortName(const QString& AName) {
     if (AName == FPortName)
         return;
+    if (FNet) {
+        FNet->Close();
+        FNet.reset();
+    }
     FPortName = AName;
-    FPort->setPortName(AName);
+    if (!IsNetPortName(AName))
+        FPort->setPortName(AName);
 }
 
 void TSerialPort::SetBaudRate(qint32 ABaud) {
     FBaudRate = ABaud;
-    if (FPort->isOpen())
+    if (FNet)
+        FNet->SetBaudRate(ABaud);
+    else if (FPort->isOpen())
         FPort->setBaudRate(ABaud);
 }
 
+bool TSerialPort::IsNetwork() const {
+    return IsNetPortName(FPortName);
+}
+
+void TSerialPort::SetOpenTimeoutMs(int AMs) {
+    FOpenTimeoutMs = AMs;
+    if (FNet && AMs > 0)
+        FNet->SetOpenTimeoutMs(AMs);
+}
+
+int TSerialPort::ExtraWaitMs() const {
+    if (!FNet || !FNet->IsOpen())
+        return 0;
+    return FNet->IsReady() ? 2 * FNet->RoundTripMs() : FNet->OpenTimeoutMs();
+}
+
+QString TSerialPort::LostText() const {
+    if (IsNetwork() && FLastError != TPortError::None)
+        return ErrorText();
+    return Dict(dtPortLost).arg(FPortName);
+}
+
+bool TSerialPort::OpenNetwork() {
+    TNetPortAddress address;
+    if (!ParseNetPortName(FPortName, &address)) {
+        FLastError = TPortError::Other;
+        FSystemErrorText = PortNameProblem(FPortName);
+        return false;
+    }
+    if (!FNet) {
+        FNet = std::make_unique<TNetPort>(address);
+        connect(FNet.get(), &TNetPort::Failed, this, &TSerialPort::NetworkFailed);
+        connect(FNet.get(), &TNetPort::DataArrived, this, &TSerialPort::NetworkData);
+    }
+    if (FOpenTimeoutMs > 0)
+        FNet->SetOpenTimeoutMs(FOpenTimeoutMs);
+    FNet->Open(FBaudRate);
+    return true;
+}
+
+void TSerialPort::NetworkFailed() {
+    FLastError = TPortError::Network;
+    FSystemErrorText = FNet->FailureText();
+    Q_EMIT Lost();
+}
+
+void TSerialPort::NetworkData(int ACount) {
+    if (ACount > 0 && FRxCharHandler)
+        FRxCharHandler(ACount);
+}
+
 bool TSerialPort::Open() {
-    if (FPort->isOpen())
+    if (IsOpen())
         return true;
     FLastError = TPortError::None;
+    if (IsNetwork())
+        return OpenNetwork();
     FPort->setPortName(FPortName);
     FPort->setBaudRate(FBaudRate);
     FPort->setDataBits(QSerialPort::Data8);
@@ -171,15 +232,19 @@ bool TSerialPort::Open() {
 
 void TSerialPort::Close() {
     FLowLatency = false;
+    if (FNet)
+        FNet->Close();
     if (FPort->isOpen())
         FPort->close();
 }
 
 bool TSerialPort::IsOpen() const {
-    return FPort->isOpen();
+    return FNet ? FNet->IsOpen() : FPort->isOpen();
 }
 
 bool TSerialPort::Write(const QByteArray& AData) {
+    if (FNet)
+        return FNet->Write(AData);
     if (!FPort->isOpen())
         return false;
     if (FPort->write(AData) != AData.size())
@@ -190,12 +255,16 @@ bool TSerialPort::Write(const QByteArray& AData) {
 }
 
 QByteArray TSerialPort::Read(qint64 AMaxCount) {
+    if (FNet)
+        return AMaxCount > 0 ? FNet->Read(AMaxCount) : QByteArray();
     if (!FPort->isOpen() || AMaxCount <= 0)
         return {};
     return FPort->read(AMaxCount);
 }
 
 qint64 TSerialPort::BytesAvailable() const {
+    if (FNet)
+        return FNet->BytesAvailable();
     return FPort->isOpen() ? FPort->bytesAvailable() : 0;
 }
 
@@ -259,6 +328,9 @@ QString PortErrorText(TPortError AError, const QString& APortName, const QString
         return Dict(dtPortPermission).arg(APortName);
     case TPortError::Busy:
         return Dict(dtPortBusy).arg(APortName);
+    case TPortError::Network:
+        // The network port's own text names host and port.
+        return ASystemText;
     case TPortError::Lost:
     case TPortError::Other:
         break;

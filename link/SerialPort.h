@@ -1,7 +1,11 @@
-// The serial port of the link: open and close by name, write a byte run, read what has
-// arrived, and one received-characters handler, all on the thread that owns it.
+// The port of the link: open and close by name, write a byte run, read what has arrived, and
+// one received-characters handler, all on the thread that owns it. The framer, the probes, the
+// loader entry and the program transfer see only this class, whatever carries the bytes.
 //
-// A name is a system name ("ttyUSB0", "COM3") or a full device path ("/dev/pts/7").
+// A name is a system name ("ttyUSB0", "COM3"), a full device path ("/dev/pts/7"), or a port
+// reached through the network ("rfc2217://HOST:PORT", "socket://HOST:PORT", see NetPort.h).
+// A network port opens asynchronously: it counts as open at once, and a connection that
+// fails later closes it and says Lost, with ErrorText naming host and port.
 #pragma once
 
 #include <QByteArray>
@@ -11,8 +15,9 @@
 #include <memory>
 
 class QSerialPort;
+class TNetPort;
 
-enum class TPortError { None, NotFound, Permission, Busy, Lost, Other };
+enum class TPortError { None, NotFound, Permission, Busy, Lost, Network, Other };
 
 class TSerialPort : public QObject {
     Q_OBJECT
@@ -60,6 +65,18 @@ public:
     // adapters; a pseudo-terminal refuses it and works as it is).
     bool LowLatency() const { return FLowLatency; }
 
+    // A port reached through the network.
+    bool IsNetwork() const;
+    // How long a network port may take to connect and negotiate before it gives up.
+    void SetOpenTimeoutMs(int AMs);
+    // What every wait for a reply adds on this port, so that a slow link gives the results of
+    // a cable, only later: twice the round trip measured at connect (one for the exchange,
+    // one for its jitter), and while still connecting the connection's own time-out, so that
+    // a connection that fails says why before the exchange gives up. 0 on a cable.
+    int ExtraWaitMs() const;
+    // The text for a port that went away while in use.
+    QString LostText() const;
+
     TPortError LastError() const { return FLastError; }
     // The last failure in plain words in the current language (names the dialout group for
     // a permission problem on Linux).
@@ -72,8 +89,13 @@ Q_SIGNALS:
 private:
     void HandleReadyRead();
     void HandleError(int AError);
+    bool OpenNetwork();
+    void NetworkFailed();
+    void NetworkData(int ACount);
 
     std::unique_ptr<QSerialPort> FPort;
+    std::unique_ptr<TNetPort> FNet; // the port's network connection, for a network name
+    int FOpenTimeoutMs = 0;         // 0: the network port's own default
     QString FPortName;
     qint32 FBaudRate = kDefaultBaud;
     TRxCharHandler FRxCharHandler;

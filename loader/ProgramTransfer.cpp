@@ -86,14 +86,27 @@ void TProgramTransfer::StartLoaderSearch() {
         auto Worker = std::make_unique<TStartWrite>(Name, FOptions.NumberDevice);
         TStartWrite* Raw = Worker.get();
         Raw->SetOnPortAnswer([this](TSerialPort* APort) { LoaderAnswer(APort); });
-        connect(Raw, &TStartWrite::OpenFailed, this, [this, Raw] {
-            if (Raw->OpenError() == TPortError::Permission && !FPermissionShown) {
-                FPermissionShown = true;
-                Q_EMIT PortProblem(Raw->OpenErrorText());
-            }
-        });
+        // A network port gets as long to connect as a block and its repeat to be confirmed.
+        Raw->ComPort()->SetOpenTimeoutMs(2 * FOptions.ReplyTimeoutMs);
+        connect(Raw, &TStartWrite::OpenFailed, this, [this, Raw] { WorkerFailed(Raw); });
         FWorkers.push_back(std::move(Worker));
     }
+}
+
+void TProgramTransfer::WorkerFailed(TStartWrite* AWorker) {
+    if (AWorker->OpenError() == TPortError::Permission && !FPermissionShown) {
+        FPermissionShown = true;
+        Q_EMIT PortProblem(AWorker->OpenErrorText());
+    }
+    if (AWorker->OpenError() == TPortError::Network)
+        FNetworkFailures << AWorker->OpenErrorText();
+    // A local port that is missing may yet appear; a network port that failed was told why.
+    // When every port has failed and one of them through the network, nothing is left to
+    // wait for.
+    const bool allFailed = std::none_of(FWorkers.begin(), FWorkers.end(),
+                                        [](const auto& AOther) { return AOther->IsStarted(); });
+    if (FTransmission && !ComPort1 && allFailed && !FNetworkFailures.isEmpty())
+        End(TTransferEnd::PortLost, FNetworkFailures.join(QLatin1Char('\n')));
 }
 
 void TProgramTransfer::StopLoaderSearch() {
@@ -155,7 +168,8 @@ void TProgramTransfer::SendCheckSum() {
 }
 
 void TProgramTransfer::SendFrame(const TPacket& APacket, int AReplyTimeoutMs) {
-    TimerSendTimeout.start(AReplyTimeoutMs > 0 ? AReplyTimeoutMs : FOptions.ReplyTimeoutMs);
+    const int wait = AReplyTimeoutMs > 0 ? AReplyTimeoutMs : FOptions.ReplyTimeoutMs;
+    TimerSendTimeout.start(wait + (ComPort1 ? ComPort1->ExtraWaitMs() : 0));
     // A failed write is left to the reply time-out, which repeats the frame.
     FRSPack->SendPacket(APacket);
 }

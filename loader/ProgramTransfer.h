@@ -88,6 +88,7 @@ Q_SIGNALS:
 private:
     void StartLoaderSearch();
     void StopLoaderSearch();
+    void WorkerFailed(TStartWrite* AWorker);
     void LoaderAnswer(TSerialPort* AComPort);
     void SendBlock();
     void SendCheckSum();
@@ -120,4 +121,5 @@ private:
     bool FAskingProgram = false;  // current-parameters requests go out after the checksum
     QElapsedTimer FCheckSumClock; // since the checksum went out
     QString FAnsweredPort;
+    QStringList FNetworkFailures; // the texts of the network ports that failed in the loader search
 };

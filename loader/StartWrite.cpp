@@ -7,6 +7,16 @@ TStartWrite::TStartWrite(const QString& APort, uint8_t ADevNum, QObject* AParent
     FCommPort.SetPortName(APort);
     FCommPort.SetBaudRate(TSerialPort::kDefaultBaud);
     FCommPort.SetRxCharHandler([this](int count) { ReceiveData(count); }, this);
+    // A network port connects after Open: its failure ends the worker as a port that did not
+    // open. Once handed over, the transfer watches the port itself.
+    connect(&FCommPort, &TSerialPort::Lost, this, [this] {
+        if (FTerminated)
+            return;
+        FOpenError = FCommPort.LastError();
+        FOpenErrorText = FCommPort.ErrorText();
+        Terminate();
+        Q_EMIT OpenFailed();
+    });
     FSendTimer.setInterval(kRequestIntervalMs);
     connect(&FSendTimer, &QTimer::timeout, this, &TStartWrite::SendRequest);
     FTimer.setInterval(kReceiveTimeoutMs);
@@ -64,8 +74,9 @@ void TStartWrite::ReceiveData(int ACount) {
                 Answered = true;
         },
         [this, &Answered] { return FTerminated || Answered; });
+    // Over a network the rest of a frame may come a round trip later.
     if (FAssembler.Assembling() && !FTimer.isActive())
-        FTimer.start();
+        FTimer.start(kReceiveTimeoutMs + FCommPort.ExtraWaitMs());
     if (Answered) {
         FIsStarted = false;
         FSendTimer.stop();

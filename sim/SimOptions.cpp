@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 #include <QStringEncoder>
 
@@ -22,6 +23,13 @@ struct TOptionSet {
     QCommandLineOption Key{"key", "Ini file with a [DeviceKey] section (P, Q, K) to scramble with.", "FILE"};
     QCommandLineOption NoRegister{"no-register", "Do not list the port for the tool's port search."};
     QCommandLineOption Verbose{"verbose", "Print every request and reply as hex on stderr."};
+    QCommandLineOption Tcp{"tcp",
+                           "Also serve the device as a raw TCP stream on this port (0: any free one; "
+                           "the next devices on the next ports). Prints socket://ADDRESS:PORT instead "
+                           "of the pseudo-terminal.",
+                           "PORT"};
+    QCommandLineOption TcpAddress{"tcp-address", "Address the --tcp port listens on (default 127.0.0.1).",
+                                  "ADDR"};
     QCommandLineOption Drop{"drop", "Do not answer requests with this code (CODE or CODE:once).", "CODE"};
     QCommandLineOption BadSum{"bad-sum", "Answer this code with a wrong checksum (CODE or CODE:once).",
                               "CODE"};
@@ -49,8 +57,8 @@ struct TOptionSet {
     QCommandLineOption ReplugAfter{"replug-after", "After an unplug, plug in again after MS ms.", "MS"};
 
     QList<QCommandLineOption> All() const {
-        const QList<QCommandLineOption> device{Baud,     Latency, Password,   Kind,   Devices,
-                                               RebootMs, Key,     NoRegister, Verbose};
+        const QList<QCommandLineOption> device{Baud, Latency,    Password, Kind, Devices,   RebootMs,
+                                               Key,  NoRegister, Verbose,  Tcp,  TcpAddress};
         const QList<QCommandLineOption> faults{Drop,
                                                BadSum,
                                                Late,
@@ -132,12 +140,20 @@ bool ReadSettings(const QCommandLineParser& AParser, const TOptionSet& AOpt, TSi
     AOptions->KeyFile = AParser.value(AOpt.Key);
     AOptions->Register = !AParser.isSet(AOpt.NoRegister);
     AOptions->Verbose = AParser.isSet(AOpt.Verbose);
+    if (AParser.isSet(AOpt.TcpAddress)) {
+        AOptions->TcpAddress = AParser.value(AOpt.TcpAddress);
+        if (QHostAddress(AOptions->TcpAddress).isNull()) {
+            *AError = QStringLiteral("--tcp-address: an IPv4 or IPv6 address is expected");
+            return false;
+        }
+    }
     return ReadInt(AParser, AOpt.Baud, 50, 4'000'000, &AOptions->Baud, AError) &&
            ReadInt(AParser, AOpt.Latency, 0, 60'000, &AOptions->LatencyMs, AError) &&
            ReadInt(AParser, AOpt.Kind, 0, 3, &AOptions->Kind, AError) &&
            ReadInt(AParser, AOpt.Devices, 1, 32, &AOptions->Devices, AError) &&
            ReadInt(AParser, AOpt.RebootMs, 0, 60'000, &AOptions->RebootMs, AError) &&
-           ReadInt(AParser, AOpt.ReplugAfter, 0, 3'600'000, &AOptions->ReplugAfterMs, AError);
+           ReadInt(AParser, AOpt.ReplugAfter, 0, 3'600'000, &AOptions->ReplugAfterMs, AError) &&
+           ReadInt(AParser, AOpt.Tcp, 0, 65535, &AOptions->TcpPort, AError);
 }
 } // namespace
 

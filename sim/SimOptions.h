@@ -22,6 +22,8 @@ struct TSimOptions {
     QString KeyFile;
     bool Register = true;
     bool Verbose = false;
+    int TcpPort = -1;                 // the device on this TCP port too (0: any free port); -1: no
+    QString TcpAddress = "127.0.0.1"; // where that port listens
     TSimFaults Faults;
 };
 

@@ -2,8 +2,10 @@
 // installer training without hardware.
 #include "SimHost.h"
 #include "SimOptions.h"
+#include "SimTcp.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -52,16 +54,17 @@ void TraceExchanges(TSimHost* AHost, int AIndex) {
     });
 }
 
-void ReportPlugging(TSimHost* AHost, int AIndex, int AReplugAfterMs) {
+void ReportPlugging(TSimHost* AHost, int AIndex, int AReplugAfterMs, bool APrintPath) {
     const QString prefix = QStringLiteral("dev%1 ").arg(AIndex);
     QObject::connect(AHost, &TSimHost::Unplugged, AHost, [AHost, prefix, AReplugAfterMs] {
         PrintLine(stderr, prefix + QStringLiteral("unplugged"));
         if (AReplugAfterMs >= 0)
             QTimer::singleShot(AReplugAfterMs, AHost, [AHost] { AHost->Replug(); });
     });
-    QObject::connect(AHost, &TSimHost::Replugged, AHost, [prefix](const QString& APath) {
+    QObject::connect(AHost, &TSimHost::Replugged, AHost, [prefix, APrintPath](const QString& APath) {
         PrintLine(stderr, prefix + QStringLiteral("plugged in again"));
-        PrintLine(stdout, APath);
+        if (APrintPath)
+            PrintLine(stdout, APath);
     });
 }
 
@@ -94,9 +97,21 @@ std::unique_ptr<TSimHost> StartDevice(const TSimOptions& AOptions, int AIndex) {
         PrintLine(stderr, QStringLiteral("tarvel-sim: could not register %1").arg(host->DevicePath()));
     if (AOptions.Verbose)
         TraceExchanges(host.get(), AIndex);
-    ReportPlugging(host.get(), AIndex, AOptions.ReplugAfterMs);
+    const bool tcp = AOptions.TcpPort >= 0;
+    ReportPlugging(host.get(), AIndex, AOptions.ReplugAfterMs, !tcp);
     ReportWrongSpeed(host.get(), AIndex);
-    PrintLine(stdout, host->DevicePath());
+    if (!tcp) {
+        PrintLine(stdout, host->DevicePath());
+        return host;
+    }
+    // The bridge is the host's child: it goes with it.
+    auto* bridge = new TSimTcp(host.get(), host.get());
+    const quint16 port = AOptions.TcpPort == 0 ? 0 : quint16(AOptions.TcpPort + AIndex);
+    if (!bridge->Listen(QHostAddress(AOptions.TcpAddress), port)) {
+        PrintLine(stderr, QStringLiteral("tarvel-sim: %1").arg(bridge->ErrorString()));
+        return nullptr;
+    }
+    PrintLine(stdout, bridge->PortName());
     return host;
 }
 } // namespace

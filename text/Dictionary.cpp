@@ -521,6 +521,26 @@ const char* const kTexts[][3] = {
      "program answered. The program may be running; read the device to check",
      "Unknown whether the program was written: the checksum was sent, but neither the loader nor the "
      "program answered. The program may be running; read the device to check"},
+    // dtNetHostNotFound
+    {"%1: узел %2 не найден", "%1: host %2 not found", "%1: host %2 not found"},
+    // dtNetRefused
+    {"%1: соединение отклонено: на %2 порт %3 никто не принимает соединений",
+     "%1: connection refused: nothing accepts connections on %2 port %3",
+     "%1: connection refused: nothing accepts connections on %2 port %3"},
+    // dtNetNoConnection
+    {"%1: нет соединения за %2 мс", "%1: no connection within %2 ms", "%1: no connection within %2 ms"},
+    // dtNetNoNegotiation
+    {"%1: сервер принял соединение, но не завершил согласование RFC 2217 за %2 мс",
+     "%1: the server accepted the connection but did not complete the RFC 2217 negotiation within %2 ms",
+     "%1: the server accepted the connection but did not complete the RFC 2217 negotiation within %2 ms"},
+    // dtNetNoComPort
+    {"%1: сервер не управляет последовательным портом (RFC 2217); для простого потока TCP укажите socket://%2",
+     "%1: the server does not control a serial port (RFC 2217); for a plain TCP stream name socket://%2",
+     "%1: the server does not control a serial port (RFC 2217); for a plain TCP stream name socket://%2"},
+    // dtNetDropped
+    {"%1: соединение разорвано", "%1: the connection was dropped", "%1: the connection was dropped"},
+    // dtNetOther
+    {"%1: ошибка сети: %2", "%1: network error: %2", "%1: network error: %2"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

@@ -229,6 +229,14 @@ enum TTextId : int {
     dtProgramRunsUnconfirmed,
     // The checksum went out; neither the loader nor the new program answered.
     dtProgramStateUnknown,
+    // Ports reached through the network; %1 is always the port's name (scheme, host, port).
+    dtNetHostNotFound,      // %1 port, %2 host
+    dtNetRefused,           // %1 port, %2 host, %3 port number
+    dtNetNoConnection,      // %1 port, %2 milliseconds
+    dtNetNoNegotiation,     // %1 port, %2 milliseconds
+    dtNetNoComPort,         // %1 port, %2 host:port
+    dtNetDropped,           // %1 port
+    dtNetOther,             // %1 port, %2 system text
     dtCount
 };
 
