@@ -16,7 +16,10 @@ const QRegularExpression& AddressPattern() {
 } // namespace
 
 bool IsNetPortName(const QString& AName) {
-    return AName.contains(QLatin1String("://"));
+    // A scheme of ours written with one slash too few is still meant as a network port.
+    return AName.contains(QLatin1String("://")) ||
+           AName.startsWith(QLatin1String("rfc2217:"), Qt::CaseInsensitive) ||
+           AName.startsWith(QLatin1String("socket:"), Qt::CaseInsensitive);
 }
 
 bool ParseNetPortName(const QString& AName, TNetPortAddress* AAddress) {

@@ -14,7 +14,8 @@ struct TNetPortAddress {
     quint16 Port = 0;
 };
 
-// The name has a scheme ("xxx://"): it means a network port, well formed or not.
+// The name has a scheme ("xxx://", or one of ours with a slash missing): it means a network
+// port, well formed or not.
 bool IsNetPortName(const QString& AName);
 // A well-formed network port name; the scheme is case-insensitive, the host and port required.
 bool ParseNetPortName(const QString& AName, TNetPortAddress* AAddress);

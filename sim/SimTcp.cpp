@@ -39,8 +39,10 @@ QString TSimTcp::PortName() const {
 
 void TSimTcp::Accept() {
     while (QTcpSocket* socket = FServer->nextPendingConnection()) {
-        // One line, one client: a second one would read the first one's replies.
-        if (FClient || !FHost->IsPlugged()) {
+        // One line, one client: a new one puts off the old one, whose end may not have
+        // reached the bridge yet when the tool closes and opens the port at once.
+        DropClient();
+        if (!FHost->IsPlugged()) {
             socket->abort();
             socket->deleteLater();
             continue;

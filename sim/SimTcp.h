@@ -1,7 +1,7 @@
 // The simulated device on a TCP port, as a Wi-Fi serial bridge puts a device on the network:
 // a plain byte stream, one client at a time, carried to and from the device's line through
 // the tool's own serial layer, so that the line's pacing and faults stay those of the cable.
-// A pulled cable ends the client's connection.
+// A new client puts off the old one; a pulled cable ends the client's connection.
 #pragma once
 
 #include <QHostAddress>
@@ -27,10 +27,11 @@ public:
     QString PortName() const;
     QString ErrorString() const { return FError; }
     bool HasClient() const { return FClient != nullptr; }
+    // Ends the client's connection (the bridge lost its network), the device stays as it is.
+    void DropClient();
 
 private:
     void Accept();
-    void DropClient();
     void FromClient();
 
     TSimHost* FHost = nullptr;

@@ -8,3 +8,7 @@ tarvel_add_test(test_cli_table LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_
 tarvel_add_test(test_cli_stats LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_stats.cpp LIBS tarvel_cli)
 tarvel_add_test(test_cli_diff SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_diff.cpp LIBS tarvel_cli tarvel_sim)
 tarvel_add_test(test_cli_record SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_record.cpp LIBS tarvel_cli tarvel_sim)
+target_compile_definitions(test_cli_record PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
+# Network ports (rfc2217:// through Debian's ser2net, socket:// through the simulator's TCP
+# bridge), on the loopback only.
+tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp LIBS tarvel_cli tarvel_sim)

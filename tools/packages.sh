@@ -6,6 +6,7 @@ TARVEL_PACKAGES=(
     libqcustomplot-dev libgl-dev zlib1g-dev libjpeg-dev fonts-liberation
     qt6-translations-l10n
     libqt6svg6 desktop-file-utils appstream
+    ser2net
 )
 
 tarvel_ensure_packages() {
