@@ -132,6 +132,8 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     FVersion = VersionString();
     FConfiguration = std::make_unique<TConfiguration>();
     FConnection = std::make_unique<TDeviceConnection>();
+    FEpoch = std::make_unique<TDeviceEpoch>(*FConnection, *FConfiguration);
+    FExchange = std::make_unique<TConfigExchange>(*FConnection, *FConfiguration, *FEpoch);
     FConnection->SetPortScope(AOptions.PortScope);
     FDebug =
         !AOptions.Arguments.isEmpty() && AOptions.Arguments.first().compare("/l", Qt::CaseInsensitive) == 0;
@@ -490,97 +492,9 @@ void TfmMain::ConnectConfiguration() {
     scenario.SetPassword(PasswordBytes(config->Settings()));
     connect(config, &TConfiguration::PasswordChanged, this,
             [this](const QByteArray& password) { FConnection->Scenario().SetPassword(password); });
-    new TPasswordOffer(*FUi, *FConnection, config->ConfigDataSource(), this);
+    FPasswordOffer = new TPasswordOffer(*FUi, *FConnection, config->ConfigDataSource(), this);
     connect(config, &TConfiguration::ChartKindChanged, this, &TfmMain::ApplyChartKind);
     connect(config, &TConfiguration::ProgramNameChanged, FLiveParams, &TLiveParamsPanel::SetProgramName);
-    FConnection->SetConfigImageBuilder([this](uint8_t* buffer) {
-        FWrittenState = FConfiguration->DeviceState();
-        FConfiguration->BuildConfigImage(buffer, TExchangeBuffer::kSize);
-        FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
-    });
-    connect(FConnection.get(), &TDeviceConnection::ConfigRead, this, &TfmMain::DecodeConfigRead);
-    connect(FConnection.get(), &TDeviceConnection::Finished, this, &TfmMain::FollowReadBack);
-}
-
-void TfmMain::DecodeConfigRead() {
-    // A read-back is compared with what was sent, not taken into the window.
-    if (FReadBack == TReadBack::Reading)
-        return;
-    const TModelResult result =
-        FConfiguration->DecodeConfigImage(FConnection->Buffer().Data(), TExchangeBuffer::kSize);
-    FGuard->MarkDeviceKnown();
-    // Inside the port's ready-read: the boxes wait for the event loop.
-    if (!result.Errors.isEmpty() || !result.Warnings.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, result] { ShowResult(result); }, Qt::QueuedConnection);
-}
-
-// ---- read-back after an unconfirmed write ------------------------------------------------------
-// Reached from the link's finish: boxes and the next command are handed on queued.
-
-void TfmMain::FollowReadBack(TMyAction AAction, TFinishResult AResult) {
-    const bool readChain = AAction == aRead || AAction == aReadGetLabels || AAction == aProgName;
-    if (AAction == aWrite && AResult == frError && FConnection->Scenario().Scenary() == scnCkSum) {
-        QMetaObject::invokeMethod(this, &TfmMain::OfferReadBack, Qt::QueuedConnection);
-    } else if (FReadBack == TReadBack::Reading && readChain && (AResult != frOk || AAction == aProgName)) {
-        FReadBack = TReadBack::None;
-        const QByteArray held(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kImageSize);
-        FHeldImage = held;
-        const TReadBackOutcome outcome = AResult != frOk      ? TReadBackOutcome::NotRead
-                                         : held == FSentImage ? TReadBackOutcome::Same
-                                                              : TReadBackOutcome::Other;
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { ShowReadBack(outcome); }, Qt::QueuedConnection);
-    } else if (FReadBack == TReadBack::Waiting && AResult == frOk) {
-        QMetaObject::invokeMethod(this, &TfmMain::StartReadBack, Qt::QueuedConnection);
-    }
-}
-
-void TfmMain::OfferReadBack() {
-    const QString question = LocalText(
-        "Нет подтверждения контрольной суммы: устройство могло сохранить конфигурацию, а могло и "
-        "нет.\nПрочитать её из устройства и сравнить с записанной?",
-        "No CRC answer: the device may or may not have stored the configuration.\nRead it back from "
-        "the device and compare it with what was written?");
-    if (!FUi->Confirm(this, Dict(dtReadConfirmCaption), question, QMessageBox::Question))
-        return;
-    FReadBack = TReadBack::Waiting;
-    StartReadBack();
-}
-
-void TfmMain::StartReadBack() {
-    // The failed write marked the device lost: the read waits until it answers again.
-    if (FReadBack != TReadBack::Waiting || !FConnection->IsFoundDevice())
-        return;
-    FReadBack = TReadBack::Reading;
-    FConnection->StartReadSettings();
-}
-
-void TfmMain::ShowReadBack(TReadBackOutcome AOutcome) {
-    if (std::exchange(FVerifying, false))
-        return ShowVerify(int(AOutcome));
-    QString text;
-    switch (AOutcome) {
-    case TReadBackOutcome::Same:
-        text = LocalText("Устройство содержит записанную конфигурацию.",
-                         "The device holds the configuration that was written.");
-        break;
-    case TReadBackOutcome::Other:
-        text = LocalText("Устройство содержит другую конфигурацию: запись не состоялась.",
-                         "The device holds another configuration: the write did not take place.");
-        break;
-    case TReadBackOutcome::NotRead:
-        text = LocalText("Конфигурацию не удалось прочитать из устройства.",
-                         "The configuration could not be read from the device.");
-        break;
-    }
-    StatusMessage(text);
-    FHistory->Add(AOutcome == TReadBackOutcome::Same ? TMessageHistory::mkInfo : TMessageHistory::mkError,
-                  text);
-    if (AOutcome == TReadBackOutcome::Same)
-        FUi->Information(this, Dict(dtInformation), text);
-    else
-        FUi->Critical(this, Dict(dtError), text);
 }
 
 void TfmMain::ShowResult(const TModelResult& AResult) {
@@ -602,8 +516,7 @@ void TfmMain::BeginDeviceCommand() {
         ShowOutcome(Dict(dtNoLink));
     else
         FOutcomePending = true;
-    FReadBack = TReadBack::None;
-    FVerifying = false;
+    FPasswordOffer->Rearm();
 }
 
 void TfmMain::ReadSettingsCommand() {
@@ -615,21 +528,21 @@ void TfmMain::ReadSettingsCommand() {
                                           QMessageBox::Question))
         return;
     BeginDeviceCommand();
-    FConnection->StartReadSettings();
+    FExchange->Read();
 }
 
 void TfmMain::WriteSettingsCommand() {
     // After a refused password the question says so.
     const bool refused = FConnection->FinishResult() == frBadPassword;
     QString details;
-    const QString changes = WriteChangesText(&details);
+    const QString changes = FEpoch->WriteChangesText(&details);
     const QString text = DictShown(refused ? dtBadPasswordWriteQuestion : dtWriteSettingsQuestion) +
                          QStringLiteral("\n\n") + changes;
     if (!FUi->ConfirmWithDetails(this, Dict(dtWriteConfirmCaption), text, details,
                                  refused ? QMessageBox::Warning : QMessageBox::Question))
         return;
     BeginDeviceCommand();
-    FConnection->StartWriteSettings();
+    FExchange->Write();
 }
 
 namespace {
@@ -669,18 +582,18 @@ void TfmMain::OpenProjectCommand() {
 }
 
 void TfmMain::OpenProjectFrom(const QString& path) {
-    TModelResult result;
-    // Undoable like any edit: a project opened over unsaved tables can be taken back.
-    FConfiguration->RecordAsOneStep(tr("Открыть проект"),
-                                    [&] { result = OpenProjectFile(*FConfiguration, path); });
-    // Named only once it opened; a file that changed the model part-way names no project.
+    // Read aside first: a file that fails part-way leaves the window as it was.
+    TConfiguration scratch;
+    TModelResult result = OpenProjectFile(scratch, path);
+    if (result.Ok())
+        // Undoable like any edit: a project opened over unsaved tables can be taken back.
+        FConfiguration->RecordAsOneStep(tr("Открыть проект"),
+                                        [&] { result = OpenProjectFile(*FConfiguration, path); });
     if (result.Ok()) {
         FGuard->MarkProjectSaved();
         FGuard->MarkDraftSaved();
         ProjectNamed(path);
         ShowOutcome(Dict(dtProjectOpened).arg(QFileInfo(path).fileName()));
-    } else if (result.LoadedVersion) {
-        ProjectNamed(QString());
     }
     ShowResult(result);
 }
@@ -824,8 +737,9 @@ void TfmMain::ConnectConnection() {
     connect(c, &TDeviceConnection::StatusMessage, this, &TfmMain::StatusMessage);
     connect(c, &TDeviceConnection::StatusChanged, this, [this] {
         RefreshStatusColour();
-        // While no device answers, the values shown are old and the port is looked for again.
-        FLiveParams->SetStale(!FConnection->IsFoundDevice());
+        // While no device answers or every poll is refused, the values shown are old; with no
+        // device the port is looked for again.
+        FLiveParams->SetStale(!FConnection->IsFoundDevice() || FConnection->FinishResult() == frBadPassword);
         if (!FConnection->IsFoundDevice() && mnuAutoDetect->isChecked())
             FPortPanel->setText(QStringLiteral("????"));
     });
@@ -866,11 +780,14 @@ void TfmMain::RefreshPortCombo() {
 
 // ---- status ---------------------------------------------------------------------------------
 
-void TfmMain::ShowOutcome(const QString& AText) {
+void TfmMain::ShowOutcome(const QString& AText, bool ALasting) {
     FHistory->Add(TMessageHistory::mkInfo, AText);
     FOutcomePanel->setText(AText);
     FOutcomePanel->show();
-    FOutcomeTimer->start(kOutcomeShownMs);
+    if (ALasting)
+        FOutcomeTimer->stop();
+    else
+        FOutcomeTimer->start(kOutcomeShownMs);
 }
 
 // The end of a read or write the installer started is said with the exchange's last status

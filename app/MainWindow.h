@@ -3,8 +3,10 @@
 #pragma once
 
 #include "ConfigDiff.h"
+#include "ConfigExchange.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
+#include "DeviceEpoch.h"
 #include "DriveCoverage.h"
 #include "ModelResult.h"
 #include "PortList.h"
@@ -48,6 +50,7 @@ class TPreferences;
 class TStatusText;
 class TUiServices;
 class TUnsavedGuard;
+class TPasswordOffer;
 class TMessageHistory;
 
 struct TMainWindowOptions {
@@ -69,10 +72,15 @@ public:
     TUiServices& Ui() { return *FUi; }
     // The outcome of a command the installer started, shown in the status bar beside panel 3
     // for kOutcomeShownMs, so that the next poll's status does not take it away at once.
-    void ShowOutcome(const QString& AText);
+    // ALasting: the outcome of a change that cannot be taken back (a program replacement) stays
+    // until the next outcome replaces it.
+    void ShowOutcome(const QString& AText, bool ALasting = false);
     static constexpr int kOutcomeShownMs = 5000;
 
     TDeviceConnection& Connection() { return *FConnection; }
+    // What is known of the device the window talks to, and the configuration commands.
+    TDeviceEpoch& Epoch() { return *FEpoch; }
+    TConfigExchange& Exchange() { return *FExchange; }
     TConfiguration& Configuration() { return *FConfiguration; }
     TfrSettings* SettingsFrame() const { return frSettings1; }
     TProgramPage* ProgramPage() const { return tsUpdateProg; }
@@ -217,16 +225,10 @@ private:
     // them, icons alone (the names in the tips) where not, so that no command waits behind ».
     void FitPageBars();
     int WidthWithTexts(QToolBar* ABar);
-    void DecodeConfigRead();
     void ShowResult(const TModelResult& AResult);
     void ConnectOutcomes();
     void SaveLastStateAtClose();
-    enum class TReadBack { None, Waiting, Reading };
-    enum class TReadBackOutcome { Same, Other, NotRead };
-    void FollowReadBack(TMyAction AAction, TFinishResult AResult);
     void OfferReadBack();
-    void StartReadBack();
-    void ShowReadBack(TReadBackOutcome AOutcome);
     QString WindowTitle(const QString& AProject) const;
     // MainWindowSync.cpp.
     void CreateSyncParts();
@@ -237,8 +239,9 @@ private:
     // The project the title names (empty: none); a file name also goes to the recent projects.
     void ProjectNamed(const QString& APath);
     void OpenProjectFrom(const QString& APath);
-    QString WriteChangesText(QString* ADetails) const;
-    void ShowVerify(int AOutcome);
+    void ConnectExchange();
+    void ShowCheck(TConfigExchange::TCheck ACheck, TConfigExchange::TCheckOutcome AOutcome,
+                   const TConfigDiff& ADifferences);
     // The two table grids, the edit menu and the live position marker.
     void CreateTableEditing();
     void CreateEditMenu();
@@ -263,9 +266,9 @@ private:
     TLanguageSwitch* FLanguage = nullptr;
     std::unique_ptr<TConfiguration> FConfiguration;
     std::unique_ptr<TDeviceConnection> FConnection;
+    std::unique_ptr<TDeviceEpoch> FEpoch;
+    std::unique_ptr<TConfigExchange> FExchange;
     TModelResult FStartupResult;
-    QByteArray FSentImage; // the last configuration image written, as sent
-    TReadBack FReadBack = TReadBack::None;
     QString FVersion;
     bool FDebug = false;
     bool FShown = false;
@@ -316,8 +319,6 @@ private:
     QList<TBarCommand*> FBarCommands;
     QMenu* mnuHelp = nullptr;
     QMenuBar* FHelpBar = nullptr;
-    // The tables and curves of the image the last write sent.
-    TConfiguration::TDeviceState FWrittenState;
     QWidget* tsStat = nullptr;
     TfrStat* frStat1 = nullptr;
     QToolBar* barStat = nullptr;
@@ -330,6 +331,7 @@ private:
     QString FLastExchangeStatus;
     bool FOutcomePending = false; // a read or write the installer started has not ended yet
     TUnsavedGuard* FGuard = nullptr;
+    TPasswordOffer* FPasswordOffer = nullptr;
     TMessageHistory* FHistory = nullptr;
     QDockWidget* FHistoryDock = nullptr;
     QLabel* FSyncPanel = nullptr;
@@ -341,7 +343,5 @@ private:
     QString FProjectPath;
     QStringList FPendingStatus; // status texts since the last change of the status
     QString FLastHistoryError;
-    QByteArray FHeldImage;   // what a read-back found in the device
-    bool FVerifying = false; // the read-back checks a confirmed write
     std::optional<TConfigContent> FComparedProject;
 };

@@ -30,12 +30,6 @@ void TfmMain::CreateTableEditing() {
     CreateEditMenu();
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmMain::GridPageShown);
     connect(FLiveParams, &TLiveParamsPanel::CurrentPosition, this, &TfmMain::ShowCurrentPosition);
-    // What a successful write sent is the new reference of the change marks.
-    connect(FConnection.get(), &TDeviceConnection::Finished, this,
-            [this](TMyAction AAction, TFinishResult AResult) {
-                if (AAction == aWrite && AResult == frOk)
-                    FConfiguration->MarkDeviceBaseline(FWrittenState);
-            });
     GridPageShown();
 }
 

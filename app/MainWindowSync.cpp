@@ -2,7 +2,8 @@
 // before commands that replace work, the title's "*", the status panel of the device's state,
 // the confirmation of a write with its changes, the check read after a write, the comparison
 // with a file, the message history, and the menu "Проект" with recent projects and folders.
-// The units doing the work are TUnsavedGuard, TMessageHistory and the model's ConfigDiff; the
+// The units doing the work are TDeviceEpoch (what is known of the device), TConfigExchange
+// (read, write, check read), TUnsavedGuard, TMessageHistory and the model's ConfigDiff; the
 // window creates and connects them here.
 #include "MainWindow.h"
 
@@ -27,19 +28,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 constexpr int kRecentCount = 8;
-constexpr int kConfirmLines = 6;
-constexpr int kVerifyDelayMs = 300;
 const char* const kProjectFilterText = "Binary file (*.bin);;Any file (*.*)";
 const char* const kTableFilterText = "Values file (*.val);;Any file (*.*)";
-
-QString Shown(QString AText) {
-    return AText.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-}
 
 // The settings rows whose value differs from AOther's, with AOther's value as the row shows it.
 QHash<int, QString> ComparedSettingRows(TConfigDataSource& AMine, const TSettings& AOther) {
@@ -71,7 +67,7 @@ void TfmMain::CreateSyncParts() {
     addDockWidget(Qt::BottomDockWidgetArea, FHistoryDock);
     FHistoryDock->hide();
 
-    FGuard = new TUnsavedGuard(*FConfiguration, *FUi, this);
+    FGuard = new TUnsavedGuard(*FConfiguration, *FEpoch, *FUi, this);
     FGuard->SetSavers([this] { return SaveProjectCommand(); }, [this] { return SaveTableCommand(); });
     connect(FGuard, &TUnsavedGuard::StateChanged, this, &TfmMain::RefreshSyncState);
 
@@ -96,24 +92,13 @@ void TfmMain::CreateSyncParts() {
                 FHistory->Add(TMessageHistory::mkError, text);
             }
     });
-    connect(FConnection.get(), &TDeviceConnection::Finished, this,
-            [this](TMyAction AAction, TFinishResult AResult) {
-                if (AAction != aWrite || AResult != frOk)
-                    return;
-                FGuard->MarkDeviceKnown();
-                if (FVerifyAction->isChecked() && FReadBack == TReadBack::None) {
-                    FVerifying = true;
-                    FReadBack = TReadBack::Waiting;
-                    // The write's own outcome is said first; the check read follows it.
-                    QTimer::singleShot(kVerifyDelayMs, this, &TfmMain::StartReadBack);
-                }
-            });
     connect(FConfiguration.get(), &TConfiguration::SettingsChanged, this, [this] {
         if (FComparedProject)
             frSettings1->SetComparison(
                 ComparedSettingRows(FConfiguration->ConfigDataSource(), *FComparedProject->Settings));
     });
     CreateProjectMenu();
+    ConnectExchange();
     RefreshSyncState();
 }
 
@@ -158,8 +143,11 @@ void TfmMain::CreateProjectMenu() {
     FVerifyAction->setObjectName("acVerifyWrite");
     FVerifyAction->setCheckable(true);
     FVerifyAction->setChecked(FPreferences->ReadBool("VerifyWrite", true));
-    connect(FVerifyAction, &QAction::toggled, this,
-            [this](bool AOn) { FPreferences->Write("VerifyWrite", AOn ? "TRUE" : "FALSE"); });
+    FExchange->SetCheckAfterWrite(FVerifyAction->isChecked());
+    connect(FVerifyAction, &QAction::toggled, this, [this](bool AOn) {
+        FExchange->SetCheckAfterWrite(AOn);
+        FPreferences->Write("VerifyWrite", AOn ? "TRUE" : "FALSE");
+    });
     QAction* history = mnuProject->addAction(Dict(dtHistoryTitle));
     history->setObjectName("acMessageHistory");
     history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -214,7 +202,7 @@ void TfmMain::RefreshSyncState() {
     }
     if (FShown)
         setWindowTitle(title);
-    FSyncPanel->setText(FGuard->SyncText());
+    FSyncPanel->setText(FEpoch->SyncText());
 }
 
 void TfmMain::ProjectNamed(const QString& APath) {
@@ -259,38 +247,41 @@ void TfmMain::OpenFolderCommand(const QString& APath) {
         ShowOutcome(Dict(dtFolderNotOpened).arg(QDir::toNativeSeparators(APath)));
 }
 
-// ---- the write's confirmation and its check ---------------------------------------------------
+// ---- the configuration commands' outcomes ----------------------------------------------------
 
-// The question of the write with what it changes in the device, folded to a few lines; every
-// line in the details.
-QString TfmMain::WriteChangesText(QString* ADetails) const {
-    if (!FGuard->DeviceKnown())
-        return Dict(dtWriteDeviceUnknown);
-    TConfigContent now = DeviceContent(*FConfiguration);
-    now.ProgramName.reset();
-    const TConfigDiff diff = CompareConfigs(BaselineDeviceContent(*FConfiguration), now);
-    if (diff.Empty())
-        return Dict(dtWriteNoChanges);
-    *ADetails = diff.Lines(false).join(QLatin1Char('\n'));
-    return Dict(dtWriteChanges) + QLatin1Char('\n') +
-           FoldLines(diff.Lines(), kConfirmLines).join(QLatin1Char('\n'));
+void TfmMain::ConnectExchange() {
+    connect(FExchange.get(), &TConfigExchange::Decoded, this, &TfmMain::ShowResult);
+    connect(FExchange.get(), &TConfigExchange::WriteUnconfirmed, this, &TfmMain::OfferReadBack);
+    connect(FExchange.get(), &TConfigExchange::CheckEnded, this, &TfmMain::ShowCheck);
+    connect(FExchange.get(), &TConfigExchange::Dropped, this, [this](const QString& AText) {
+        FOutcomePending = false;
+        StatusMessage(AText);
+        ShowOutcome(AText);
+    });
 }
 
-void TfmMain::ShowVerify(int AOutcome) {
-    const auto outcome = TReadBackOutcome(AOutcome);
-    if (outcome == TReadBackOutcome::Same) {
-        StatusMessage(Dict(dtVerifySame));
-        ShowOutcome(Dict(dtVerifySame));
-        return;
-    }
-    QString text = Dict(dtVerifyNotRead);
-    if (outcome == TReadBackOutcome::Other) {
-        const QStringList lines = CompareImages(FSentImage, FHeldImage).Lines();
-        text = Shown(Dict(dtVerifyOther)).arg(FoldLines(lines, kConfirmLines).join(QLatin1Char('\n')));
-    }
+void TfmMain::OfferReadBack() {
+    const QString question = LocalText(
+        "Нет подтверждения контрольной суммы: устройство могло сохранить конфигурацию, а могло и "
+        "нет.\nПрочитать её из устройства и сравнить с записанной?",
+        "No CRC answer: the device may or may not have stored the configuration.\nRead it back from "
+        "the device and compare it with what was written?");
+    if (FUi->Confirm(this, Dict(dtReadConfirmCaption), question, QMessageBox::Question))
+        FExchange->ReadBack();
+}
+
+void TfmMain::ShowCheck(TConfigExchange::TCheck ACheck, TConfigExchange::TCheckOutcome AOutcome,
+                        const TConfigDiff& ADifferences) {
+    bool error = false;
+    const QString text = TConfigExchange::CheckText(ACheck, AOutcome, ADifferences, &error);
     StatusMessage(text.section(QLatin1Char('\n'), 0, 0));
-    FHistory->Add(TMessageHistory::mkError, text);
-    FUi->Critical(this, Dict(dtError), text);
+    if (!error && ACheck == TConfigExchange::TCheck::AfterWrite)
+        return ShowOutcome(text);
+    FHistory->Add(error ? TMessageHistory::mkError : TMessageHistory::mkInfo, text);
+    if (error)
+        FUi->Critical(this, Dict(dtError), text);
+    else
+        FUi->Information(this, Dict(dtInformation), text);
 }
 
 // ---- comparison with a file ----------------------------------------------------------------------

@@ -15,6 +15,8 @@ TPasswordOffer::TPasswordOffer(TUiServices& AUi, TDeviceConnection& AConnection,
                                QWidget* AParent)
     : QObject(AParent), FUi(AUi), FSettings(ASettings), FParent(AParent) {
     connect(&AConnection, &TDeviceConnection::Finished, this, &TPasswordOffer::Follow, Qt::QueuedConnection);
+    // A new entry (typed, read or opened) may be refused as well: that refusal is offered again.
+    connect(&ASettings, &TConfigDataSource::PasswordChanged, this, &TPasswordOffer::Rearm);
 }
 
 void TPasswordOffer::Follow(TMyAction, TFinishResult AResult) {

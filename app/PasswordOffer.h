@@ -20,6 +20,9 @@ public:
     TPasswordOffer(TUiServices& AUi, TDeviceConnection& AConnection, TConfigDataSource& ASettings,
                    QWidget* AParent);
 
+    // The next refusal offers the box again (the installer started a read or a write).
+    void Rearm() { FOffered = false; }
+
 private:
     // Reached queued from the link's finish.
     void Follow(TMyAction AAction, TFinishResult AResult);
@@ -28,6 +31,7 @@ private:
     TUiServices& FUi;
     TConfigDataSource& FSettings;
     QWidget* FParent = nullptr;
-    // Offered since the device last took an exchange: once per refusal, not once per poll.
+    // Offered since the device last took an exchange, the password last changed or the
+    // installer last started a command: once per refusal, not once per poll.
     bool FOffered = false;
 };

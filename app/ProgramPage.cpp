@@ -1,5 +1,7 @@
 #include "ProgramPage.h"
 
+#include "DeviceEpoch.h"
+
 #include "ConfigFiles.h"
 #include "Configuration.h"
 #include "DeviceConnection.h"
@@ -270,6 +272,9 @@ QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage
 void TProgramPage::RunTransfer(const QString& APort) {
     TDeviceConnection& Connection = FHost->Connection();
     FHost->HidePageBars();
+    // Nothing known of the device holds once its program is being replaced.
+    if (TDeviceEpoch* Epoch = FHost->Epoch())
+        Epoch->End();
     Connection.ReleaseForProgramWrite();
 
     TTransferOptions Options;
@@ -297,7 +302,7 @@ void TProgramPage::RunTransfer(const QString& APort) {
     // The name read earlier belongs to the program just replaced; the next read shows the new one.
     if (Ok)
         FHost->Configuration().SetProgramName(QString());
-    FHost->ShowOutcome(
+    FHost->ShowLastingOutcome(
         TransferOutcome(Window.Ended() ? Window.End() : TTransferEnd::Closed, Window.Message()));
     FAwaitingRestore = Ok && !FBackupPath.isEmpty();
     if (FAwaitingRestore) {
@@ -327,11 +332,17 @@ void TProgramPage::OfferRestore(const QString& APort) {
     }
     FAwaitingRestore = false;
     FRestoreTimer.stop();
+    // The Yes is for the device that answered when the question was asked.
+    const int Epoch = FHost->Epoch() ? FHost->Epoch()->Number() : 0;
     if (!FHost->Ui().Confirm(
             this, Dict(dtWriteConfirmCaption),
             DictShown(dtRestoreAfterProgram).arg(APort, QDir::toNativeSeparators(FBackupPath)),
             QMessageBox::Question))
         return;
+    if (FHost->Epoch() && !FHost->Epoch()->IsCurrent(Epoch)) {
+        FAwaitingRestore = true; // said as every write-back that does not take place
+        return DropRestore(tr("устройство на %1 перестало отвечать, пока шёл вопрос").arg(APort));
+    }
     WriteBackup();
 }
 

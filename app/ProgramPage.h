@@ -20,6 +20,8 @@ class TUiServices;
 enum class TTransferEnd;
 
 // What the page needs of the window it sits in; tests give it one of their own.
+class TDeviceEpoch;
+
 class TProgramPageHost {
 public:
     virtual ~TProgramPageHost() = default;
@@ -28,12 +30,17 @@ public:
     virtual TConfiguration& Configuration() = 0;
     // The outcome of a command, kept in sight like the other commands' outcomes.
     virtual void ShowOutcome(const QString& AText) = 0;
+    // The transfer's outcome stays until the next outcome replaces it.
+    virtual void ShowLastingOutcome(const QString& AText) { ShowOutcome(AText); }
     // The window's status line: the transfer's own progress texts.
     virtual void StatusMessage(const QString& AText) = 0;
     // Only the bars that have a use while the program is replaced stay.
     virtual void HidePageBars() = 0;
     // The port the loader answered on, where the window shows the device's port.
     virtual void ShowPort(const QString& APort) = 0;
+    // What is known of the device (none in a host without one): the replacement ends its epoch
+    // and the write-back runs only in the epoch it was agreed in.
+    virtual TDeviceEpoch* Epoch() { return nullptr; }
 };
 
 class TProgramPage : public QWidget {

@@ -12,9 +12,11 @@ public:
     TDeviceConnection& Connection() override { return FWindow.Connection(); }
     TConfiguration& Configuration() override { return FWindow.Configuration(); }
     void ShowOutcome(const QString& AText) override { FWindow.ShowOutcome(AText); }
+    void ShowLastingOutcome(const QString& AText) override { FWindow.ShowOutcome(AText, true); }
     void StatusMessage(const QString& AText) override { FWindow.StatusMessage(AText); }
     void HidePageBars() override { FWindow.HidePageBars(); }
     void ShowPort(const QString& APort) override { FWindow.PortPanel()->setText(APort); }
+    TDeviceEpoch* Epoch() override { return &FWindow.Epoch(); }
 
 private:
     TfmMain& FWindow;

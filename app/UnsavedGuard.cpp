@@ -1,13 +1,15 @@
 #include "UnsavedGuard.h"
 
 #include "Configuration.h"
+#include "DeviceEpoch.h"
 #include "Dictionary.h"
 
 #include <QSet>
 #include <QTimer>
 
-TUnsavedGuard::TUnsavedGuard(TConfiguration& AConfiguration, TUiServices& AUi, QWidget* AWindow)
-    : QObject(AWindow), FConfiguration(AConfiguration), FUi(AUi), FWindow(AWindow) {
+TUnsavedGuard::TUnsavedGuard(TConfiguration& AConfiguration, const TDeviceEpoch& AEpoch, TUiServices& AUi,
+                             QWidget* AWindow)
+    : QObject(AWindow), FConfiguration(AConfiguration), FEpoch(AEpoch), FUi(AUi), FWindow(AWindow) {
     MarkProjectSaved();
     MarkDraftSaved();
     auto changed = [this] { ScheduleStateChanged(); };
@@ -16,6 +18,7 @@ TUnsavedGuard::TUnsavedGuard(TConfiguration& AConfiguration, TUiServices& AUi, Q
     connect(&FConfiguration, &TConfiguration::SettingsChanged, this, changed);
     connect(&FConfiguration, &TConfiguration::BaselineChanged, this, changed);
     connect(&FConfiguration, &TConfiguration::ProgramNameChanged, this, changed);
+    connect(&FEpoch, &TDeviceEpoch::Changed, this, changed);
 }
 
 void TUnsavedGuard::SetSavers(std::function<bool()> ASaveProject, std::function<bool()> ASaveTable) {
@@ -30,11 +33,6 @@ void TUnsavedGuard::MarkProjectSaved() {
 
 void TUnsavedGuard::MarkDraftSaved() {
     FSavedDraft = FConfiguration.Table(tidDraft).TableValues();
-    ScheduleStateChanged();
-}
-
-void TUnsavedGuard::MarkDeviceKnown() {
-    FDeviceKnown = true;
     ScheduleStateChanged();
 }
 
@@ -53,10 +51,10 @@ void TUnsavedGuard::ScheduleStateChanged() {
 TConfigDiff TUnsavedGuard::ProjectLoss() const {
     const TConfigContent Now = ProjectContent(FConfiguration);
     TConfigDiff Lost = CompareConfigs(FSavedProject, Now);
-    if (!FDeviceKnown || Lost.Empty())
+    if (!FEpoch.ConfigurationKnown() || Lost.Empty())
         return Lost;
-    // What the device holds is not lost either.
-    const TConfigContent Device = BaselineDeviceContent(FConfiguration);
+    // What the device is known to hold is not lost either.
+    const TConfigContent Device = FEpoch.KnownContent();
     const TConfigDiff FromDevice = CompareConfigs(Device, Now);
     QSet<QString> Unwritten;
     for (const TSettingChange& Change : FromDevice.Settings)
@@ -118,14 +116,4 @@ bool TUnsavedGuard::MayReplace(const QString& ACommand, int AParts) {
     if (!Draft.Empty() && !(FSaveTable && FSaveTable()))
         return false;
     return true;
-}
-
-QString TUnsavedGuard::SyncText() const {
-    if (!FDeviceKnown)
-        return Dict(dtSyncUnknown);
-    TConfigContent Now = DeviceContent(FConfiguration);
-    // The name of the program is the device's, never the window's own change.
-    Now.ProgramName.reset();
-    const TConfigDiff Diff = CompareConfigs(BaselineDeviceContent(FConfiguration), Now);
-    return Diff.Empty() ? Dict(dtSyncSame) : Dict(dtSyncChanged).arg(Diff.CountsText());
 }

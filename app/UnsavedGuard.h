@@ -3,9 +3,9 @@
 // says whether the window holds what the device holds.
 //
 // References: the project part (settings, loadable table, curves) as last saved to or opened
-// from a project file, the draft as last saved to or loaded from a table file, and the device's
-// part of the configuration at the last read or write of this run (the model's baseline). At
-// start, what the last-state file brought back counts as saved: closing writes it again.
+// from a project file, the draft as last saved to or loaded from a table file, and what the
+// device epoch knows the device holds. At start, what the last-state file brought back counts
+// as saved: closing writes it again.
 #pragma once
 
 #include "ConfigDiff.h"
@@ -16,21 +16,20 @@
 #include <functional>
 
 class TConfiguration;
+class TDeviceEpoch;
 class QWidget;
 
 class TUnsavedGuard : public QObject {
     Q_OBJECT
 public:
-    TUnsavedGuard(TConfiguration& AConfiguration, TUiServices& AUi, QWidget* AWindow);
+    TUnsavedGuard(TConfiguration& AConfiguration, const TDeviceEpoch& AEpoch, TUiServices& AUi,
+                  QWidget* AWindow);
 
     // The commands that save, each false when nothing was saved (a dialog cancelled, an error).
     void SetSavers(std::function<bool()> ASaveProject, std::function<bool()> ASaveTable);
 
     void MarkProjectSaved();
     void MarkDraftSaved();
-    // A read or write of this run succeeded: the baseline is what the device holds.
-    void MarkDeviceKnown();
-    bool DeviceKnown() const { return FDeviceKnown; }
 
     // Changes of the project part that are in no file and not in the device.
     TConfigDiff ProjectLoss() const;
@@ -45,10 +44,6 @@ public:
     // True when the last MayReplace asked (the command's own confirmation is then not needed).
     bool Asked() const { return FAsked; }
 
-    // "совпадает с устройством", "изменено: 3 установки, 14 ячеек", or that the device has not
-    // been read yet.
-    QString SyncText() const;
-
 Q_SIGNALS:
     // The answer of HasUnsavedChanges or SyncText may have changed (coalesced per event loop turn).
     void StateChanged();
@@ -58,13 +53,13 @@ private:
     QString LossText(const TConfigDiff& AProject, const TTableDiff& ADraft) const;
 
     TConfiguration& FConfiguration;
+    const TDeviceEpoch& FEpoch;
     TUiServices& FUi;
     QWidget* FWindow;
     std::function<bool()> FSaveProject;
     std::function<bool()> FSaveTable;
     TConfigContent FSavedProject;
     TTableValues FSavedDraft{};
-    bool FDeviceKnown = false;
     bool FAsked = false;
     bool FStatePending = false;
 };

@@ -30,23 +30,27 @@ void TDeviceConnection::SetTimeoutSeconds(int ASeconds) {
 
 void TDeviceConnection::ApplyPortSettings(const QString& APortName, qint32 ABaud) {
     ComPort1.Close();
+    const bool Changed = ComPort1.PortName() != APortName;
     ComPort1.SetPortName(APortName);
     ComPort1.SetBaudRate(ABaud);
+    if (Changed)
+        Q_EMIT PortChanged(APortName);
 }
 
 void TDeviceConnection::UsePort(const QString& APortName, qint32 ABaud) {
     StopPortSearch();
     FScenario->Abort(Dict(dtExchangeStopped));
+    // A queued command was meant for the device on the port left (or needs a device known to
+    // answer); the chosen port is tried first.
+    if (!FIsFoundDevice || APortName != ComPort1.PortName())
+        DropQueuedCommand();
     ApplyPortSettings(APortName, ABaud);
-    // A queued command needs a device known to answer; its starter would drop it anyway, and
-    // the chosen port is tried first.
-    if (!FIsFoundDevice)
-        FNextCommand = aNone;
     PollStep();
 }
 
 void TDeviceConnection::SearchNow() {
     FScenario->Abort(Dict(dtExchangeStopped));
+    DropQueuedCommand();
     // Where the device answers is to be found out again.
     FIsFoundDevice = false;
     Q_EMIT StatusChanged();
@@ -94,6 +98,9 @@ void TDeviceConnection::PollStep() {
 
 void TDeviceConnection::ScenarioFinished(TMyAction AMyAction, TFinishResult AFinishResult) {
     FFinishResult = AFinishResult;
+    // A command queued for the device that has just stopped answering never runs in whatever
+    // device answers next.
+    const TMyAction Dropped = AFinishResult == frError ? std::exchange(FNextCommand, aNone) : aNone;
     if (AFinishResult == frError)
         FIsFoundDevice = false;
     else if (AFinishResult == frOk)
@@ -124,6 +131,13 @@ void TDeviceConnection::ScenarioFinished(TMyAction AMyAction, TFinishResult AFin
     // port before the decoders are through.
     tmGetParams.start();
     Q_EMIT Finished(AMyAction, AFinishResult);
+    if (Dropped != aNone)
+        Q_EMIT QueuedCommandDropped(Dropped);
+}
+
+void TDeviceConnection::DropQueuedCommand() {
+    if (const TMyAction Dropped = std::exchange(FNextCommand, aNone); Dropped != aNone)
+        Q_EMIT QueuedCommandDropped(Dropped);
 }
 
 // ---- starters and the queue ----------------------------------------------------------------
@@ -300,6 +314,7 @@ void TDeviceConnection::StopPortSearch() {
 
 void TDeviceConnection::PortAnswer(const QString& APort) {
     ComPort1.Close();
+    const bool Changed = ComPort1.PortName() != APort;
     ComPort1.SetPortName(APort);
     FIsFoundDevice = true;
     FScenario->Log().Add(QStringLiteral("Port answer: ") + APort);
@@ -308,6 +323,8 @@ void TDeviceConnection::PortAnswer(const QString& APort) {
     FRescanTimer.stop();
     tmGetParams.start();
     // Last: the search is in a settled state whatever the listeners do.
+    if (Changed)
+        Q_EMIT PortChanged(APort);
     Q_EMIT PortFound(APort);
 }
 
@@ -325,7 +342,7 @@ void TDeviceConnection::ReleaseForProgramWrite() {
     FIsFoundDevice = false;
     ComPort1.Close();
     FScenario->Stop();
-    FNextCommand = aNone;
+    DropQueuedCommand();
     StopPortSearch();
     Q_EMIT StatusChanged();
 }

@@ -135,6 +135,12 @@ Q_SIGNALS:
     void StatusChanged();
     void PortListChanged(const QStringList& APorts);
     void PortFound(const QString& APort);
+    // The port the exchange uses was set to another name: whatever answers there is another
+    // device until it shows otherwise.
+    void PortChanged(const QString& APort);
+    // A command queued behind a running exchange will not run: the device it was meant for
+    // stopped answering or the port changed before it could start.
+    void QueuedCommandDropped(TMyAction AAction);
     // A port could not be opened for a reason the installer can fix (shown once). Always
     // delivered from the event loop, never from inside the search.
     void PortProblem(const QString& AText);
@@ -157,6 +163,8 @@ private:
     void AddSearchWorkers(const QStringList& APorts);
     std::unique_ptr<TComPing> NewProber(const QString& APort);
     void RescanPorts();
+    // The queued command ends unstarted (the device it was meant for is gone).
+    void DropQueuedCommand();
     QStringList PortsToSearch() const;
 
     TSerialPort ComPort1;

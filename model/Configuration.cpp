@@ -154,6 +154,15 @@ void TConfiguration::MarkDeviceBaseline(const TDeviceState& AState) {
     Q_EMIT BaselineChanged();
 }
 
+void TConfiguration::ForgetDeviceBaseline() {
+    const TDeviceState Now = DeviceState();
+    FBaselineTables = Now.Tables;
+    FBaselineCurves = Now.Curves;
+    FBaselineSettings = Now.Settings;
+    FDeviceBaselineKnown = false;
+    Q_EMIT BaselineChanged();
+}
+
 bool TConfiguration::ChangedSinceBaseline() const {
     const TDeviceState Now = DeviceState();
     return Now.Tables != FBaselineTables || Now.Curves != FBaselineCurves ||

@@ -105,6 +105,8 @@ public:
     };
     TDeviceState DeviceState() const;
     void MarkDeviceBaseline(const TDeviceState& AState);
+    // No device is known any more: nothing differs from it and nothing can be discarded.
+    void ForgetDeviceBaseline();
     const TTableValues& BaselineTable(TTableId AId) const { return FBaselineTables[AId]; }
     const TCurvePoints& BaselineCurve(TCurveKind AKind) const { return FBaselineCurves[AKind]; }
     const TSettings& BaselineSettings() const { return FBaselineSettings; }

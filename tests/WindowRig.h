@@ -44,6 +44,23 @@ public:
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return FileName;
     }
+    // The password box: counted; Cancel while PasswordEntry is empty.
+    int PasswordAsks = 0;
+    QString PasswordEntry;
+    bool AskPassword(QWidget*, const QString&, const QString&, int, QString* APassword) override {
+        ++PasswordAsks;
+        if (PasswordEntry.isEmpty())
+            return false;
+        *APassword = PasswordEntry;
+        return true;
+    }
+    // The write's question keeps its details (every change) beside its text.
+    QStringList Details;
+    bool ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
+                            const QString& ADetails, QMessageBox::Icon AIcon) override {
+        Details << ADetails;
+        return Confirm(AParent, ACaption, AText, AIcon);
+    }
     TSaveAnswer AskSave(QWidget*, const QString& ACaption, const QString& AText) override {
         SaveQuestions << TQuestion{ACaption, AText, QMessageBox::Question};
         return SaveAnswer;

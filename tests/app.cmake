@@ -31,3 +31,4 @@ endif()
 # The window as a whole: page bars, command keys, help, preferences, start and end of a run.
 tarvel_add_test(test_window_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_shell.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_sync.cpp LIBS tarvel_gui tarvel_sim)
+tarvel_add_test(test_window_epoch SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_epoch.cpp LIBS tarvel_gui tarvel_sim)

@@ -248,6 +248,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return Polls.size() >= 3; }, 5000));
         QCOMPARE(Rig.Outcome(), Dict(dtProgramWritten));
         QCOMPARE(Rig.ui.Questions.size(), 2);
+        // Longer than any other outcome is shown: the replacement's stays until the next one.
+        QTest::qWait(TfmMain::kOutcomeShownMs + 500);
+        QCOMPARE(Rig.Outcome(), Dict(dtProgramWritten));
+        QVERIFY(Rig.window->OutcomePanel()->isVisible());
     }
 
     void configurationIsKeptAcrossTheReplacement() {

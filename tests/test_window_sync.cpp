@@ -177,7 +177,7 @@ void TestWindowSync::writeConfirmationListsAChangeMadeByKeys() {
 void TestWindowSync::guardsAnswerYesNoCancel_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<TUiServices::TSaveAnswer>("answer");
-    for (const char* Command : {"close", "open", "load", "read", "clear"}) {
+    for (const char* Command : {"close", "open", "recent", "load", "read", "clear"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1 yes").arg(Command)))
             << QString::fromLatin1(Command) << TUiServices::TSaveAnswer::Yes;
         QTest::newRow(qPrintable(QStringLiteral("%1 no").arg(Command)))
@@ -220,6 +220,8 @@ void TestWindowSync::guardsAnswerYesNoCancel() {
         Rig.Window->close();
     else if (command == "open")
         Rig.Window->OpenProjectCommand();
+    else if (command == "recent")
+        Rig.Window->OpenRecentProject(Rig.Ui.OpenPath);
     else if (command == "load")
         Rig.Window->LoadTableCommand();
     else if (command == "read")
