@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "AnsweringPorts.h"
 #include "ConfigFiles.h"
 #include "CurrentParams.h"
 #include "Dictionary.h"
@@ -200,9 +201,27 @@ void TCliRunner::Begin() {
     AcquireDevice([this] { RunCommand(); });
 }
 
+namespace {
+bool ChangesDevice(TCliCommand ACommand) {
+    return ACommand == TCliCommand::Write || ACommand == TCliCommand::JournalClear ||
+           ACommand == TCliCommand::SetTime;
+}
+} // namespace
+
 void TCliRunner::AcquireDevice(std::function<void()> AThen) {
-    if (!FOptions.Port.isEmpty() && FOptions.Command != TCliCommand::Find) {
-        FConnection.ApplyPortSettings(FOptions.Port, FOptions.Baud);
+    QString port = FOptions.Command == TCliCommand::Find ? QString() : FOptions.Port;
+    // A change goes to the one device that answers, never to whichever of several answers first.
+    if (port.isEmpty() && ChangesDevice(FOptions.Command)) {
+        const QStringList answering =
+            AnsweringPorts(FConnection.SearchPortList(), FOptions.TimeoutSeconds * 1000);
+        if (answering.size() > 1)
+            return Fail(exUsage, QStringLiteral("several devices answer: name one with -p (%1)")
+                                     .arg(answering.join(QStringLiteral(", "))));
+        if (answering.size() == 1)
+            port = answering.first();
+    }
+    if (!port.isEmpty()) {
+        FConnection.ApplyPortSettings(port, FOptions.Baud);
         FConnection.SetAutoDetect(false);
         FConnection.AssumeDeviceFound();
         return AThen();
@@ -242,9 +261,13 @@ void TCliRunner::RunCommand() {
     case TCliCommand::Record:
         return FRecord->Start();
     case TCliCommand::SetTime:
-        return RunSingle(aSetDateTime, [this] { FConnection.StartSetDateTime(); });
+        return RunSingle(
+            aSetDateTime, [this] { FConnection.StartSetDateTime(); }, {},
+            QStringLiteral("the device's clock may have been set"));
     case TCliCommand::JournalClear:
-        return RunSingle(aClearError, [this] { FConnection.ClearErrorJournal(); });
+        return RunSingle(
+            aClearError, [this] { FConnection.ClearErrorJournal(); }, {},
+            QStringLiteral("the device may have cleared its journal; read it to check"));
     case TCliCommand::JournalRead:
         return RunSingle(
             aReadError, [this] { FConnection.ReadErrorJournal(); }, [this] { return SaveJournal(); });
@@ -262,17 +285,35 @@ void TCliRunner::RunCommand() {
 }
 
 void TCliRunner::RunSingle(TMyAction AExpected, const std::function<void()>& AStart,
-                           const std::function<int()>& AOnSuccess) {
+                           const std::function<int()>& AOnSuccess, const QString& AUnconfirmed) {
     connect(&FConnection, &TDeviceConnection::Finished, this,
-            [this, AExpected, AOnSuccess](TMyAction action, TFinishResult result) {
+            [this, AExpected, AOnSuccess, AUnconfirmed](TMyAction action, TFinishResult result) {
                 if (result == frOk && action == AExpected) {
                     Info() << FLastStatus << '\n';
                     return Finish(AOnSuccess ? AOnSuccess() : exOk);
                 }
-                if (result != frOk)
-                    Fail(exDevice, FailureText());
+                if (result == frOk)
+                    return;
+                // A request that went out and got no confirmation may still have been carried out.
+                if (!AUnconfirmed.isEmpty() && RequestMayHaveArrived(AExpected))
+                    return Fail(exDevice,
+                                QStringLiteral("unknown: %1 (%2)").arg(AUnconfirmed, FailureText()));
+                Fail(exDevice, FailureText());
             });
     AStart();
+}
+
+bool TCliRunner::RequestMayHaveArrived(TMyAction AAction) {
+    // The check read after a write: whatever stopped it, the write before it may have been taken.
+    if (AAction == aProgName)
+        return true;
+    // The device takes a configuration only with its checksum.
+    if (AAction == aWrite && FConnection.Scenario().Scenary() != scnCkSum)
+        return false;
+    const TSerialPort& port = FConnection.Port();
+    const bool neverOpened =
+        !port.IsOpen() && port.LastError() != TPortError::None && port.LastError() != TPortError::Lost;
+    return !neverOpened;
 }
 
 int TCliRunner::SaveJournal() {
@@ -297,7 +338,9 @@ void TCliRunner::RunWrite() {
         FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
     });
     if (!FOptions.Verify)
-        return RunSingle(aWrite, [this] { FConnection.StartWriteSettings(); });
+        return RunSingle(
+            aWrite, [this] { FConnection.StartWriteSettings(); }, {},
+            QStringLiteral("the device may hold the configuration written; read it to check"));
     auto written = std::make_shared<QMetaObject::Connection>();
     *written = connect(&FConnection, &TDeviceConnection::Finished, this,
                        [this, written](TMyAction action, TFinishResult result) {
@@ -327,7 +370,9 @@ void TCliRunner::VerifyWrite() {
             }
             FErr << QStringLiteral("verify: the device holds another configuration") << Qt::endl;
             return int(exDevice);
-        });
+        },
+        QStringLiteral("verify: the device could not be read; whether it holds the configuration written is "
+                       "not known"));
 }
 
 void TCliRunner::BeginDiff() {

@@ -54,8 +54,11 @@ private:
     void AcquireDevice(std::function<void()> AThen);
     void RunCommand();
     void RunParams();
+    // AUnconfirmed: what the device may have done when its confirmation is missing (the
+    // outcome is then "unknown", never "not done").
     void RunSingle(TMyAction AExpected, const std::function<void()>& AStart,
-                   const std::function<int()>& AOnSuccess = {});
+                   const std::function<int()>& AOnSuccess = {}, const QString& AUnconfirmed = {});
+    bool RequestMayHaveArrived(TMyAction AAction);
     int SaveJournal();
     int SaveReadProject();
     void RunWrite();

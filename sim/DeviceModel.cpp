@@ -1,5 +1,7 @@
 #include "DeviceModel.h"
 
+#include "FaultPlan.h"
+
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -193,6 +195,8 @@ std::vector<TExchange> TDeviceModel::Process(const QByteArray& ABytes, qint64 AN
 
 void TDeviceModel::HandleFrame(const QByteArray& AFrame, qint64 ANowMs, std::vector<TExchange>* AOut) {
     if (AFrame.size() < kMinFrameLength || !CheckPacketSum(AFrame))
+        return;
+    if (FPlan && !FPlan->TakeRequest())
         return;
     const TPacket packet = DataToPacket(AFrame);
     RememberCode(packet.FCode);
@@ -493,6 +497,14 @@ QDateTime TDeviceModel::DeviceTime(qint64 ANowMs) const {
     const auto b = [this](int i) { return int(uint8_t(FClockBytes[i])); };
     const QDateTime set(QDate(2000 + b(6), b(5), b(4)), QTime(b(2), b(1), b(0)));
     return set.isValid() ? set.addMSecs(ANowMs - FClockSetMs) : QDateTime();
+}
+
+void TDeviceModel::PowerCycle() {
+    for (TImageArea& area : FAreas)
+        area.Pending.fill(char(0xFF));
+    FFrame.clear();
+    if (FMode == TDeviceMode::Loader)
+        ResetProgramMemory();
 }
 
 void TDeviceModel::SetFaults(const TSimFaults& AFaults) {

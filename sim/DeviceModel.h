@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+class TFaultPlan;
+
 // Starting: the loader has taken a new program, which has not begun to listen yet.
 enum class TDeviceMode { Program, Rebooting, Loader, Starting };
 
@@ -92,6 +94,14 @@ public:
     std::vector<uint8_t> RequestCodes() const { return FRequestCodes; }
     void ClearRequestCodes() { FRequestCodes.clear(); }
 
+    // A fault plan asked, for every good frame, whether the device takes it (null: it takes
+    // every one). The plan stays the caller's.
+    void SetFaultPlan(TFaultPlan* APlan) { FPlan = APlan; }
+    // Power lost and back: a write in progress, a request half received and what the loader
+    // took of a new program are gone; what is stored (images, journal, clock, the program
+    // that runs) stays.
+    void PowerCycle();
+
     const TSimFaults& Faults() const { return FFaults; }
     TSimFaults& Faults() { return FFaults; }
     void SetFaults(const TSimFaults& AFaults);
@@ -139,6 +149,7 @@ private:
     void RunNewProgram(int ASize, uint16_t ASum, qint64 ANowMs);
 
     TSimFaults FFaults;
+    TFaultPlan* FPlan = nullptr;
     TScrambleKey FKey;
     TImageArea FAreas[2];
     QByteArray FLabels;      // 125 bytes

@@ -100,6 +100,16 @@ void TSimHost::SetFaults(const TSimFaults& AFaults) {
     FBytesSent = 0;
 }
 
+void TSimHost::SetFaultPlan(const TFaultPlan& APlan) {
+    FPlan = std::make_unique<TFaultPlan>(APlan);
+    FModel.SetFaultPlan(FPlan.get());
+}
+
+void TSimHost::ClearFaultPlan() {
+    FModel.SetFaultPlan(nullptr);
+    FPlan.reset();
+}
+
 void TSimHost::SetBaud(int ABaud) {
     if (ABaud > 0)
         FBaud = ABaud;
@@ -126,6 +136,8 @@ void TSimHost::OnMasterReadable() {
     int noise = 0;
     for (;;) {
         const ssize_t n = ::read(FPty.MasterFd(), buffer, sizeof(buffer));
+        if (n > 0 && PoweredOff())
+            continue; // nobody listens
         if (n > 0 && !LineAtDeviceSpeed()) {
             noise += int(n);
             continue;
@@ -177,8 +189,12 @@ void TSimHost::DeliverRequests() {
             Q_EMIT RequestReceived(exchange.Request);
             if (FLine != line || !IsLive())
                 return; // a listener pulled the cable
-            if (!exchange.Reply.isEmpty())
+            if (FPlan) {
+                if (!SendPlanned(exchange, chunk.DueUs + ReplyDelayUs(exchange.Request)))
+                    return;
+            } else if (!exchange.Reply.isEmpty()) {
                 QueueReply(exchange.Reply, chunk.DueUs + ReplyDelayUs(exchange.Request));
+            }
         }
     }
     Schedule(FRxTimer, FRx.empty() ? kNothingDue : FRx.front().DueUs);
@@ -190,11 +206,44 @@ qint64 TSimHost::ReplyDelayUs(const QByteArray& ARequest) {
     return delayMs * 1000;
 }
 
+bool TSimHost::SendPlanned(const TExchange& AExchange, qint64 AReadyUs) {
+    const TReplyFate fate = FPlan->ReplyFate(AExchange.Reply);
+    if (fate.Unplug) {
+        FPlan->ForgetTaken();
+        PullCable();
+        return false;
+    }
+    if (fate.PowerOffMs > 0) {
+        PowerOff(fate.PowerOffMs);
+        return false;
+    }
+    if (!fate.Send || AExchange.Reply.isEmpty())
+        return true;
+    QByteArray reply = AExchange.Reply;
+    if (fate.DamageAt >= 0 && fate.DamageAt < reply.size())
+        reply[fate.DamageAt] = char(uint8_t(reply[fate.DamageAt]) ^ 0x5A);
+    QueueReply(reply, AReadyUs + qint64(fate.DelayMs) * 1000, fate.Before);
+    return true;
+}
+
+// The device acted on the last request and then lost its power: what it was about to send and
+// what is still on the way to it are gone, and it hears nothing until the power is back.
+void TSimHost::PowerOff(int AOffMs) {
+    FModel.PowerCycle();
+    FPlan->ForgetTaken();
+    FRx.clear();
+    FTx.clear();
+    FRxFreeUs = FTxFreeUs = 0;
+    FRxTimer->stop();
+    FTxTimer->stop();
+    FDeafUntilUs = NowUs() + qint64(AOffMs) * 1000;
+}
+
 // ---- outgoing ----
 
-void TSimHost::QueueReply(const QByteArray& AFrame, qint64 AReadyUs) {
+void TSimHost::QueueReply(const QByteArray& AFrame, qint64 AReadyUs, const QByteArray& ANoise) {
     const TSimFaults& faults = FModel.Faults();
-    const QByteArray garbage = GarbageBytes(faults.GarbageBytes);
+    const QByteArray garbage = ANoise + GarbageBytes(faults.GarbageBytes);
     const QByteArray wire = garbage + AFrame;
     const int parts = std::max(1, faults.SplitParts);
     qint64 at = std::max(AReadyUs, FTxFreeUs);

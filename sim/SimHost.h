@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DeviceModel.h"
+#include "FaultPlan.h"
 #include "Pty.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,12 @@ public:
     TDeviceModel& Model() { return FModel; }
     // Also restarts the unplug counters.
     void SetFaults(const TSimFaults& AFaults);
+    // A fault schedule counted from the next request (it replaces an earlier one).
+    void SetFaultPlan(const TFaultPlan& APlan);
+    void ClearFaultPlan();
+    const TFaultPlan* FaultPlan() const { return FPlan.get(); }
+    // True while the device is without power after a planned power cut.
+    bool PoweredOff() const { return NowUs() < FDeafUntilUs; }
     void SetBaud(int ABaud);
     int Baud() const { return FBaud; }
     // The speed the tool's port set on the line, -1 when the system cannot tell.
@@ -83,7 +90,10 @@ private:
     void DeliverRequests();
     // The set latency, and the late-reply fault when it hits this request.
     qint64 ReplyDelayUs(const QByteArray& ARequest);
-    void QueueReply(const QByteArray& AFrame, qint64 AReadyUs);
+    void QueueReply(const QByteArray& AFrame, qint64 AReadyUs, const QByteArray& ANoise = {});
+    // The planned fate of one reply; false when the line or the power went with it.
+    bool SendPlanned(const TExchange& AExchange, qint64 AReadyUs);
+    void PowerOff(int AOffMs);
     void WriteDueChunks();
     bool WriteChunk(TTxChunk* AChunk);
     void AfterReply(const QByteArray& AFrame);
@@ -99,6 +109,8 @@ private:
     TDeviceModel FModel;
     TPty FPty;
     std::unique_ptr<QSocketNotifier> FNotifier;
+    std::unique_ptr<TFaultPlan> FPlan;
+    qint64 FDeafUntilUs = 0;        // no power until then
     QTimer* FRxTimer = nullptr;     // Qt child
     QTimer* FTxTimer = nullptr;     // Qt child
     QTimer* FUnplugTimer = nullptr; // Qt child

@@ -55,10 +55,18 @@ struct TOptionSet {
     QCommandLineOption UnplugAfterBytes{"unplug-after-bytes", "Pull the cable after N reply bytes (once).",
                                         "N"};
     QCommandLineOption ReplugAfter{"replug-after", "After an unplug, plug in again after MS ms.", "MS"};
+    QCommandLineOption Dump{"dump",
+                            "Keep what the device holds (configuration, journal, program, clock) in FILE, "
+                            "rewritten after every request that changed it; device N > 0 uses FILE.N.",
+                            "FILE"};
+    QCommandLineOption Plan{"fault-plan",
+                            "Faults for chosen requests, counted from the first: REQUEST:KIND[=N],... with "
+                            "KIND lose, drop, damage=BYTE, late=MS, garbage=N, power=MS or unplug.",
+                            "PLAN"};
 
     QList<QCommandLineOption> All() const {
-        const QList<QCommandLineOption> device{Baud, Latency,    Password, Kind, Devices,   RebootMs,
-                                               Key,  NoRegister, Verbose,  Tcp,  TcpAddress};
+        const QList<QCommandLineOption> device{Baud, Latency,    Password, Kind, Devices,    RebootMs,
+                                               Key,  NoRegister, Verbose,  Tcp,  TcpAddress, Dump};
         const QList<QCommandLineOption> faults{Drop,
                                                BadSum,
                                                Late,
@@ -75,7 +83,8 @@ struct TOptionSet {
                                                ClearOnAnyCode3,
                                                UnplugAfter,
                                                UnplugAfterBytes,
-                                               ReplugAfter};
+                                               ReplugAfter,
+                                               Plan};
         return device + faults;
     }
     void AddTo(QCommandLineParser* AParser) const { AParser->addOptions(All()); }
@@ -147,6 +156,14 @@ bool ReadSettings(const QCommandLineParser& AParser, const TOptionSet& AOpt, TSi
             return false;
         }
     }
+    AOptions->DumpFile = AParser.value(AOpt.Dump);
+    if (AParser.isSet(AOpt.Plan)) {
+        AOptions->Plan = TFaultPlan::Parse(AParser.value(AOpt.Plan), AError);
+        if (!AOptions->Plan) {
+            *AError = QStringLiteral("--fault-plan: ") + *AError;
+            return false;
+        }
+    }
     return ReadInt(AParser, AOpt.Baud, 50, 4'000'000, &AOptions->Baud, AError) &&
            ReadInt(AParser, AOpt.Latency, 0, 60'000, &AOptions->LatencyMs, AError) &&
            ReadInt(AParser, AOpt.Kind, 0, 3, &AOptions->Kind, AError) &&
@@ -209,5 +226,7 @@ bool ApplySimOptions(const TSimOptions& AOptions, TSimHost* AHost, QString* AErr
     AHost->SetBaud(AOptions.Baud);
     AHost->SetLatencyMs(AOptions.LatencyMs);
     AHost->SetFaults(AOptions.Faults);
+    if (AOptions.Plan)
+        AHost->SetFaultPlan(*AOptions.Plan);
     return true;
 }

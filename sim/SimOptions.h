@@ -1,6 +1,7 @@
 // The command line of tarvel-sim.
 #pragma once
 
+#include "FaultPlan.h"
 #include "SimFaults.h"
 
 #include <QByteArray>
@@ -25,6 +26,9 @@ struct TSimOptions {
     int TcpPort = -1;                 // the device on this TCP port too (0: any free port); -1: no
     QString TcpAddress = "127.0.0.1"; // where that port listens
     TSimFaults Faults;
+    // What the device holds, kept up to date in this file (device i > 0: FILE.i); empty: none.
+    QString DumpFile;
+    std::optional<TFaultPlan> Plan; // --fault-plan
 };
 
 enum class TParseResult { Run, Help, Error };

@@ -1,5 +1,6 @@
 // tarvel-sim: simulated Tarvel devices on pseudo-terminals, for development, tests and
 // installer training without hardware.
+#include "DeviceHolding.h"
 #include "SimHost.h"
 #include "SimOptions.h"
 #include "SimTcp.h"
@@ -85,6 +86,27 @@ void ReportWrongSpeed(TSimHost* AHost, int AIndex) {
         });
 }
 
+// The dump file follows the device: written at the start and after every request that changed
+// what the device holds, so a script reads it as soon as the tool has ended.
+void KeepHoldingFile(TSimHost* AHost, const QString& APath) {
+    auto written = std::make_shared<TDeviceHolding>(HoldingOf(AHost->Model(), AHost->NowMs()));
+    auto write = [AHost, APath, written](bool AForce) {
+        const TDeviceHolding now = HoldingOf(AHost->Model(), AHost->NowMs());
+        if (!AForce && now == *written)
+            return;
+        *written = now;
+        const QString error = WriteHoldingFile(APath, now);
+        if (!error.isEmpty())
+            PrintLine(stderr, QStringLiteral("tarvel-sim: --dump %1: %2").arg(APath, error));
+    };
+    write(true);
+    QObject::connect(AHost, &TSimHost::RequestReceived, AHost, [write] { write(false); });
+    // A reboot into the loader ends without a request.
+    auto* poll = new QTimer(AHost);
+    QObject::connect(poll, &QTimer::timeout, AHost, [write] { write(false); });
+    poll->start(100);
+}
+
 std::unique_ptr<TSimHost> StartDevice(const TSimOptions& AOptions, int AIndex) {
     auto host = std::make_unique<TSimHost>();
     QString error;
@@ -100,6 +122,9 @@ std::unique_ptr<TSimHost> StartDevice(const TSimOptions& AOptions, int AIndex) {
     const bool tcp = AOptions.TcpPort >= 0;
     ReportPlugging(host.get(), AIndex, AOptions.ReplugAfterMs, !tcp);
     ReportWrongSpeed(host.get(), AIndex);
+    if (!AOptions.DumpFile.isEmpty())
+        KeepHoldingFile(host.get(), AIndex == 0 ? AOptions.DumpFile
+                                                : QStringLiteral("%1.%2").arg(AOptions.DumpFile).arg(AIndex));
     if (!tcp) {
         PrintLine(stdout, host->DevicePath());
         return host;

@@ -12,3 +12,10 @@ target_compile_definitions(test_cli_record PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_
 # Network ports (rfc2217:// through Debian's ser2net, socket:// through the simulator's TCP
 # bridge), on the loopback only.
 tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp LIBS tarvel_cli tarvel_sim)
+# Every outcome held against the device: device-changing commands under random fault schedules
+# (FaultHarness), in worker processes of the test itself.
+tarvel_add_test(test_fault_schedules TIMEOUT 400
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_fault_schedules.cpp ${CMAKE_CURRENT_LIST_DIR}/FaultHarness.cpp
+    LIBS tarvel_cli tarvel_sim)
+target_compile_definitions(test_fault_schedules PRIVATE TARVEL_SIM_PROGRAM="$<TARGET_FILE:tarvel-sim>")
+add_dependencies(test_fault_schedules tarvel-sim)

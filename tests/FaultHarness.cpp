@@ -1,0 +1,516 @@
+#include "FaultHarness.h"
+
+#include "CliRun.h"
+#include "ConfigFiles.h"
+#include "Configuration.h"
+#include "DeviceHolding.h"
+#include "SimHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr int kBaud = 57600;         // the loader and the port search speak at this speed alone
+constexpr int kRebootMs = 50;        // into the loader
+constexpr int kSettleMs = 250;       // after the tool ended: what was still on the line arrives
+constexpr int kCells = 12 * 32;      // the 3D table of the image
+constexpr int kCharacteristic = 128; // its offset in the image
+constexpr int kMaxProgramBlocks = 4;
+const char kProblemFalseSuccess[] = "false success";
+const char kProblemFalseFailure[] = "false failure";
+const char kProblemUnasked[] = "unasked change";
+
+class TRandom {
+public:
+    explicit TRandom(uint64_t ASeed) : FEngine(ASeed) {}
+    int Between(int ALow, int AHigh) { return std::uniform_int_distribution<int>(ALow, AHigh)(FEngine); }
+    bool Chance(int APercent) { return Between(1, 100) <= APercent; }
+
+private:
+    std::mt19937_64 FEngine;
+};
+
+// How many requests the operation takes on a good line: the plan's steps land among them (and
+// now and then just beyond, where they hit nothing).
+int RequestSpan(const TFaultSchedule& ASchedule) {
+    switch (ASchedule.Operation) {
+    case TFaultOperation::Write:
+        return 6; // start, four blocks, checksum
+    case TFaultOperation::WriteVerify:
+        return 12; // and the read: four blocks, labels, program name
+    case TFaultOperation::Flash:
+        // loader entry (the program, then its loader), the blocks, the checksum, a question
+        return 3 + (ASchedule.ProgramSize + 127) / 128 + 2;
+    case TFaultOperation::ClearJournal:
+    case TFaultOperation::SetClock:
+        return 2;
+    }
+    return 1;
+}
+
+TPlannedStep RandomStep(TRandom& ARandom) {
+    const int kind = ARandom.Between(1, 100);
+    if (kind <= 14)
+        return {TPlannedFault::LoseRequest, 0};
+    if (kind <= 34)
+        return {TPlannedFault::DropReply, 0};
+    if (kind <= 48)
+        return {TPlannedFault::DamageReply, ARandom.Between(0, 10)};
+    if (kind <= 68) // past the time-out, or within it
+        return {TPlannedFault::LateReply,
+                ARandom.Chance(60) ? ARandom.Between(1050, 2600) : ARandom.Between(50, 900)};
+    if (kind <= 80)
+        return {TPlannedFault::Garbage, ARandom.Between(1, 12)};
+    if (kind <= 95)
+        return {TPlannedFault::PowerCut, ARandom.Between(100, 2500)};
+    return {TPlannedFault::Unplug, 0};
+}
+
+void Settle(int AMs) {
+    QEventLoop loop;
+    QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A device of the 3D kind with a table of its own (the seed's), the factory journal records
+// and no clock set yet.
+void PrepareDevice(TDeviceModel& AModel, int ASeed) {
+    AModel.SetRebootMs(kRebootMs);
+    AModel.SetKind(3);
+    QByteArray image = AModel.Image();
+    TRandom random{uint64_t(ASeed)};
+    for (int i = 0; i < kCells; ++i)
+        image[kCharacteristic + i] = char(random.Between(0, 200));
+    AModel.SetImage(image);
+}
+
+// The project the installer writes: the device's table with some cells changed. Returns the
+// image the tool sends for it (built the way the tool builds it from the file).
+QByteArray MakeProject(const QByteArray& ADeviceImage, int ASeed, const QString& APath) {
+    QByteArray image = ADeviceImage;
+    TRandom random(uint64_t(ASeed) * 7919u + 1);
+    const int changes = random.Between(1, 40);
+    for (int i = 0; i < changes; ++i) {
+        const int cell = kCharacteristic + random.Between(0, kCells - 1);
+        image[cell] = char((uint8_t(image[cell]) + random.Between(1, 200)) % 201);
+    }
+    TConfiguration source;
+    source.ApplyPlainConfigImage(reinterpret_cast<const uint8_t*>(image.constData()), kImageSize);
+    QFile file(APath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ProjectFileBytes(source)) < 0)
+        return {};
+    file.close();
+    TConfiguration opened;
+    if (!OpenProjectFile(opened, APath).Ok())
+        return {};
+    QByteArray sent(kImageSize, '\0');
+    opened.BuildPlainConfigImage(reinterpret_cast<uint8_t*>(sent.data()), kImageSize);
+    return sent;
+}
+
+// A program the device does not hold yet, named after the seed.
+QByteArray MakeProgram(int ASize, uint64_t ASeed) {
+    TRandom random(ASeed ^ 0x5eedu);
+    QByteArray program(ASize, '\0');
+    for (char& byte : program)
+        byte = char(random.Between(0, 255));
+    const QByteArray marker = "TARVEL:F" + QByteArray::number(qulonglong(ASeed), 16) + '\0';
+    if (program.size() > marker.size() + 8)
+        program.replace(8, marker.size(), marker);
+    return program;
+}
+
+bool WriteFile(const QString& APath, const QByteArray& ABytes) {
+    QFile file(APath);
+    return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
+}
+
+// The tool's words: exit 0 is "written", 2 "nothing sent"; a failure is "unknown" when its
+// message says the device may be changed or that the confirmation is missing.
+TReported ReportedOf(const TFaultSchedule& ASchedule, int AExit, const QString& AText) {
+    if (AExit == 0)
+        return TReported::Written;
+    if (AExit == 2)
+        return TReported::Refused;
+    const QString text = AText.toLower();
+    if (ASchedule.Operation == TFaultOperation::WriteVerify &&
+        text.contains(QLatin1String("verify: the device holds another configuration")))
+        return TReported::NotWritten;
+    for (const char* marker : {"no crc answer", "unknown", "may be", "may have", "might", "not confirmed",
+                               "read the device", "может", "неизвест"})
+        if (text.contains(QLatin1String(marker)))
+            return TReported::Unknown;
+    return TReported::NotWritten;
+}
+
+// The part of the device the operation writes, by its key in HoldingDifferences.
+QStringList WrittenKeys(TFaultOperation AOperation) {
+    switch (AOperation) {
+    case TFaultOperation::Write:
+    case TFaultOperation::WriteVerify:
+        return {QStringLiteral("image")};
+    case TFaultOperation::Flash:
+        // A transfer that fails leaves the device in its loader: that is how it is replaced.
+        return {QStringLiteral("program"), QStringLiteral("mode")};
+    case TFaultOperation::ClearJournal:
+        return {QStringLiteral("journal")};
+    case TFaultOperation::SetClock:
+        return {QStringLiteral("clock")};
+    }
+    return {};
+}
+
+struct TTruth {
+    TFaultSchedule Schedule;
+    QByteArray SentImage;
+    QByteArray Program;
+};
+
+bool HoldsWhatWasSent(const TTruth& ATruth, const TDeviceHolding& AAfter) {
+    switch (ATruth.Schedule.Operation) {
+    case TFaultOperation::Write:
+    case TFaultOperation::WriteVerify:
+        return AAfter.Image == ATruth.SentImage;
+    case TFaultOperation::Flash:
+        return AAfter.Program == ATruth.Program && AAfter.Mode == TDeviceMode::Program;
+    case TFaultOperation::ClearJournal:
+        return AAfter.Journal == QByteArray(TDeviceModel::kJournalSize, char(0xFF));
+    case TFaultOperation::SetClock:
+        return !AAfter.ClockBytes.isEmpty();
+    }
+    return false;
+}
+
+bool HoldsWhatItHeld(const TTruth& ATruth, const TDeviceHolding& ABefore, const TDeviceHolding& AAfter) {
+    switch (ATruth.Schedule.Operation) {
+    case TFaultOperation::Write:
+    case TFaultOperation::WriteVerify:
+        return AAfter.Image == ABefore.Image;
+    case TFaultOperation::Flash:
+        return AAfter.Program == ABefore.Program && AAfter.ProgramName == ABefore.ProgramName;
+    case TFaultOperation::ClearJournal:
+        return AAfter.Journal == ABefore.Journal;
+    case TFaultOperation::SetClock:
+        return AAfter.ClockBytes == ABefore.ClockBytes;
+    }
+    return false;
+}
+
+QStringList Judge(const TTruth& ATruth, TReported AReported, const TDeviceHolding& ABefore,
+                  const TDeviceHolding& AAfter, const TDeviceHolding& AOtherBefore,
+                  const TDeviceHolding& AOtherAfter) {
+    QStringList problems;
+    const bool written = HoldsWhatWasSent(ATruth, AAfter);
+    const bool unchanged = HoldsWhatItHeld(ATruth, ABefore, AAfter);
+    const QString state = written     ? QStringLiteral("holds what was sent")
+                          : unchanged ? QStringLiteral("holds what it held before")
+                                      : QStringLiteral("holds something else");
+    switch (AReported) {
+    case TReported::Written:
+        if (!written)
+            problems
+                << QStringLiteral("%1: reported written, the device %2").arg(kProblemFalseSuccess, state);
+        break;
+    case TReported::NotWritten:
+    case TReported::Refused:
+        if (!unchanged)
+            problems << QStringLiteral("%1: reported %2, the device %3")
+                            .arg(kProblemFalseFailure, ReportedName(AReported), state);
+        break;
+    case TReported::Unknown:
+        break;
+    }
+    QStringList unasked = HoldingDifferences(ABefore, AAfter);
+    for (const QString& key : WrittenKeys(ATruth.Schedule.Operation))
+        unasked.removeAll(key);
+    if (!unasked.isEmpty())
+        problems << QStringLiteral("%1: the device's %2 changed").arg(kProblemUnasked, unasked.join(", "));
+    const QStringList other = HoldingDifferences(AOtherBefore, AOtherAfter);
+    if (!other.isEmpty())
+        problems
+            << QStringLiteral("%1: the other device's %2 changed").arg(kProblemUnasked, other.join(", "));
+    return problems;
+}
+
+QStringList CliArguments(const TTruth& ATruth, const QString& ATarget, const QString& AOther,
+                         const QString& AFile) {
+    const TFaultSchedule& schedule = ATruth.Schedule;
+    QStringList args{"--lang", "en", "-t", "1"};
+    if (schedule.PortNamed)
+        args << "-p" << ATarget;
+    switch (schedule.Operation) {
+    case TFaultOperation::Write:
+        return args << "write" << AFile;
+    case TFaultOperation::WriteVerify:
+        return args << "write" << AFile << "--verify";
+    case TFaultOperation::Flash:
+        args << "flash" << AFile << "--within"
+             << "3";
+        if (!schedule.PortNamed)
+            args << "--ports" << (AOther.isEmpty() ? ATarget : ATarget + ',' + AOther);
+        return args;
+    case TFaultOperation::ClearJournal:
+        return args << "journal"
+                    << "clear";
+    case TFaultOperation::SetClock:
+        return args << "settime";
+    }
+    return args;
+}
+} // namespace
+
+QString OperationName(TFaultOperation AOperation) {
+    switch (AOperation) {
+    case TFaultOperation::Write:
+        return QStringLiteral("write");
+    case TFaultOperation::WriteVerify:
+        return QStringLiteral("write-verify");
+    case TFaultOperation::Flash:
+        return QStringLiteral("flash");
+    case TFaultOperation::ClearJournal:
+        return QStringLiteral("journal-clear");
+    case TFaultOperation::SetClock:
+        return QStringLiteral("settime");
+    }
+    return {};
+}
+
+QString ReportedName(TReported AReported) {
+    switch (AReported) {
+    case TReported::Written:
+        return QStringLiteral("written");
+    case TReported::NotWritten:
+        return QStringLiteral("not-written");
+    case TReported::Unknown:
+        return QStringLiteral("unknown");
+    case TReported::Refused:
+        return QStringLiteral("refused");
+    }
+    return {};
+}
+
+TFaultSchedule MakeFaultSchedule(uint64_t ASeed) {
+    TRandom random(ASeed);
+    TFaultSchedule schedule;
+    schedule.Seed = ASeed;
+    schedule.Operation = TFaultOperation(random.Between(0, 4));
+    schedule.OtherDevice = random.Chance(50);
+    schedule.PortNamed = !random.Chance(20);
+    schedule.ProgramSize = random.Between(1, kMaxProgramBlocks * 128);
+    schedule.TableSeed = random.Between(1, 1 << 30);
+    const int steps = random.Between(1, 10) == 1 ? 0 : random.Between(1, 3);
+    const int span = RequestSpan(schedule);
+    for (int i = 0; i < steps; ++i) {
+        const int request = random.Between(0, span);
+        schedule.Plan.Add(request, RandomStep(random));
+    }
+    return schedule;
+}
+
+int TFaultOutcome::Count(const QString& AKind) const {
+    int count = 0;
+    for (const QString& problem : Problems)
+        if (problem.startsWith(AKind))
+            ++count;
+    return count;
+}
+
+TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString& AWorkDir) {
+    TFaultOutcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    TSimHost target;
+    target.SetBaud(kBaud);
+    PrepareDevice(target.Model(), ASchedule.TableSeed);
+    std::unique_ptr<TSimHost> other;
+    if (ASchedule.OtherDevice) {
+        other = std::make_unique<TSimHost>();
+        other->SetBaud(kBaud);
+        PrepareDevice(other->Model(), ASchedule.TableSeed + 1);
+    }
+    if (!target.Start() || (other && !other->Start())) {
+        outcome.Problems << QStringLiteral("set-up: no pseudo-terminal: %1").arg(target.ErrorString());
+        return outcome;
+    }
+    TTruth truth{ASchedule, {}, {}};
+    QString file;
+    const QString stem = QDir(AWorkDir).filePath(QString::number(qulonglong(ASchedule.Seed)));
+    if (ASchedule.Operation == TFaultOperation::Write ||
+        ASchedule.Operation == TFaultOperation::WriteVerify) {
+        file = stem + QStringLiteral(".bin");
+        truth.SentImage = MakeProject(target.Model().Image(), ASchedule.TableSeed, file);
+    } else if (ASchedule.Operation == TFaultOperation::Flash) {
+        file = stem + QStringLiteral("-program.bin");
+        truth.Program = MakeProgram(ASchedule.ProgramSize, ASchedule.Seed);
+        WriteFile(file, truth.Program);
+    }
+    TDeviceHolding before = HoldingOf(target.Model(), target.NowMs());
+    TDeviceHolding otherBefore = other ? HoldingOf(other->Model(), other->NowMs()) : TDeviceHolding{};
+    const QString otherPath = other ? other->DevicePath() : QString();
+    const QStringList args = CliArguments(truth, target.DevicePath(), otherPath, file);
+    QStringList searched{target.DevicePath()};
+    if (other)
+        searched << otherPath;
+
+    target.SetFaultPlan(ASchedule.Plan);
+    const TCliRun run =
+        RunCli(args, [&searched](TCliRunner& ARunner) { ARunner.Connection().SetSearchPorts(searched); });
+    Settle(kSettleMs);
+
+    TDeviceHolding after = HoldingOf(target.Model(), target.NowMs());
+    TDeviceHolding otherAfter = other ? HoldingOf(other->Model(), other->NowMs()) : TDeviceHolding{};
+    // No port named: the tool may take the one device that answered in time (the faults may
+    // have kept the other one quiet); that one is then the device to hold its words against.
+    if (other && !ASchedule.PortNamed && HoldingDifferences(before, after).isEmpty() &&
+        !HoldingDifferences(otherBefore, otherAfter).isEmpty()) {
+        std::swap(before, otherBefore);
+        std::swap(after, otherAfter);
+    }
+    outcome.Exit = run.Exit;
+    outcome.ToolOutput = (run.Out + run.Err).trimmed();
+    outcome.Reported = ReportedOf(ASchedule, run.Exit, outcome.ToolOutput);
+    outcome.Problems = Judge(truth, outcome.Reported, before, after, otherBefore, otherAfter);
+    if (!file.isEmpty())
+        QFile::remove(file);
+    outcome.ElapsedMs = int(clock.elapsed());
+    return outcome;
+}
+
+QString OutcomeLine(const TFaultSchedule& ASchedule, const TFaultOutcome& AOutcome) {
+    QString output = AOutcome.ToolOutput;
+    output.replace(QLatin1Char('\n'), QLatin1String(" | ")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QString setup = QStringLiteral("%1%2").arg(
+        ASchedule.OtherDevice ? QStringLiteral("two-devices") : QStringLiteral("one-device"),
+        ASchedule.PortNamed ? QStringLiteral(",port-named") : QStringLiteral(",searched"));
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8ms\t%9")
+        .arg(qulonglong(ASchedule.Seed))
+        .arg(AOutcome.Passed() ? QStringLiteral("ok") : QStringLiteral("FAIL"))
+        .arg(OperationName(ASchedule.Operation), ReportedName(AOutcome.Reported), setup,
+             ASchedule.Plan.ToText().isEmpty() ? QStringLiteral("-") : ASchedule.Plan.ToText(),
+             AOutcome.Problems.join(QStringLiteral("; ")).isEmpty()
+                 ? QStringLiteral("-")
+                 : AOutcome.Problems.join(QStringLiteral("; ")))
+        .arg(AOutcome.ElapsedMs)
+        .arg(output);
+}
+
+void TFaultTally::Add(const QString& AOutcomeLine) {
+    const QStringList fields = AOutcomeLine.split(QLatin1Char('\t'));
+    if (fields.size() < 9)
+        return;
+    ++Schedules;
+    for (int i = 0; i < 4; ++i)
+        if (fields[3] == ReportedName(TReported(i)))
+            ++Reported[i];
+    if (fields[1] == QLatin1String("ok"))
+        return;
+    FailedLines << AOutcomeLine;
+    for (const QString& problem : fields[6].split(QStringLiteral("; "))) {
+        if (problem.startsWith(QLatin1String(kProblemFalseSuccess)))
+            ++FalseSuccesses;
+        else if (problem.startsWith(QLatin1String(kProblemFalseFailure)))
+            ++FalseFailures;
+        else if (problem.startsWith(QLatin1String(kProblemUnasked)))
+            ++UnaskedChanges;
+    }
+}
+
+QString TFaultTally::Summary() const {
+    return QStringLiteral("%1 schedules: %2 false successes, %3 false failures, %4 unasked changes "
+                          "(reported: %5 written, %6 not written, %7 unknown, %8 refused)")
+        .arg(Schedules)
+        .arg(FalseSuccesses)
+        .arg(FalseFailures)
+        .arg(UnaskedChanges)
+        .arg(Reported[0])
+        .arg(Reported[1])
+        .arg(Reported[2])
+        .arg(Reported[3]);
+}
+
+TFaultTally RunFaultWorkers(const QString& AProgram, uint64_t ASeedFirst, int ACount, int AJobs,
+                            const std::function<void(const TFaultTally&)>& AProgress) {
+    TFaultTally tally;
+    std::vector<std::unique_ptr<QProcess>> workers;
+    const int jobs = std::max(1, std::min(AJobs, ACount));
+    QEventLoop loop;
+    int running = 0;
+    for (int job = 0; job < jobs; ++job) {
+        const int first = ACount * job / jobs;
+        const int count = ACount * (job + 1) / jobs - first;
+        auto worker = std::make_unique<QProcess>();
+        QProcess* raw = worker.get();
+        raw->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(raw, &QProcess::readyReadStandardOutput, &loop, [raw, &tally, &AProgress] {
+            while (raw->canReadLine()) {
+                tally.Add(QString::fromUtf8(raw->readLine()).trimmed());
+                if (AProgress)
+                    AProgress(tally);
+            }
+        });
+        QObject::connect(raw, &QProcess::finished, &loop, [&running, &loop] {
+            if (--running == 0)
+                loop.quit();
+        });
+        ++running;
+        raw->start(AProgram, {QStringLiteral("--fault-worker"),
+                              QString::number(qulonglong(ASeedFirst) + first), QString::number(count)});
+        workers.push_back(std::move(worker));
+    }
+    loop.exec();
+    for (auto& worker : workers) {
+        worker->waitForFinished();
+        while (worker->canReadLine())
+            tally.Add(QString::fromUtf8(worker->readLine()).trimmed());
+    }
+    return tally;
+}
+
+int RunFaultWorker(uint64_t ASeedFirst, int ACount) {
+    QTemporaryDir dir;
+    QTextStream out(stdout);
+    for (int i = 0; i < ACount; ++i) {
+        const TFaultSchedule schedule = MakeFaultSchedule(ASeedFirst + uint64_t(i));
+        out << OutcomeLine(schedule, RunFaultScheduleCli(schedule, dir.path())) << Qt::endl;
+    }
+    return 0;
+}
+
+int RunOneFaultSchedule(uint64_t ASeed) {
+    QTemporaryDir dir;
+    QTextStream out(stdout);
+    const TFaultSchedule schedule = MakeFaultSchedule(ASeed);
+    out << "seed " << qulonglong(ASeed) << ": " << OperationName(schedule.Operation)
+        << (schedule.OtherDevice ? ", another device on another port" : "")
+        << (schedule.PortNamed ? ", port named" : ", ports searched") << '\n';
+    out << "plan: " << (schedule.Plan.IsEmpty() ? QStringLiteral("no faults") : schedule.Plan.Describe())
+        << '\n';
+    const TFaultOutcome outcome = RunFaultScheduleCli(schedule, dir.path());
+    out << "tool (exit " << outcome.Exit << "): " << outcome.ToolOutput << '\n';
+    out << "reported: " << ReportedName(outcome.Reported) << '\n';
+    out << (outcome.Passed() ? QStringLiteral("the tool told the truth") : outcome.Problems.join('\n'))
+        << Qt::endl;
+    return outcome.Passed() ? 0 : 1;
+}
+
+int HandleFaultWorkerArguments(int argc, char** argv) {
+    if (argc >= 4 && qstrcmp(argv[1], "--fault-worker") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunFaultWorker(QByteArray(argv[2]).toULongLong(), QByteArray(argv[3]).toInt());
+    }
+    if (argc >= 3 && qstrcmp(argv[1], "--seed") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunOneFaultSchedule(QByteArray(argv[2]).toULongLong());
+    }
+    return -1;
+}
