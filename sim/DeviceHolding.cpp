@@ -13,6 +13,8 @@ QString ModeName(TDeviceMode AMode) {
         return QStringLiteral("rebooting");
     case TDeviceMode::Loader:
         return QStringLiteral("loader");
+    case TDeviceMode::Starting:
+        return QStringLiteral("starting");
     }
     return {};
 }

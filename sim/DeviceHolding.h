@@ -22,7 +22,7 @@ struct TDeviceHolding {
 TDeviceHolding HoldingOf(const TDeviceModel& AModel, qint64 ANowMs);
 
 // "key: value" lines: image, cfg-image, journal and clock in hex, the program name as text,
-// the program's size and 16-bit byte sum, the mode (program, rebooting, loader).
+// the program's size and 16-bit byte sum, the mode (program, rebooting, loader, starting).
 QByteArray HoldingText(const TDeviceHolding& AHolding);
 // The fields that differ, by their key in HoldingText ("image", "journal", ...).
 QStringList HoldingDifferences(const TDeviceHolding& ABefore, const TDeviceHolding& AAfter);

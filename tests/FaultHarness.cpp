@@ -83,15 +83,22 @@ void Settle(int AMs) {
 }
 
 // A device of the 3D kind with a table of its own (the seed's), the factory journal records
-// and no clock set yet.
-void PrepareDevice(TDeviceModel& AModel, int ASeed) {
-    AModel.SetRebootMs(kRebootMs);
-    AModel.SetKind(3);
-    QByteArray image = AModel.Image();
+// and no clock set yet, whose program is as unforgiving as the schedule says.
+void PrepareDevice(TSimHost& AHost, const TFaultSchedule& ASchedule, int ASeed) {
+    TSimFaults faults;
+    faults.ClearOnAnyCode3 = true;
+    faults.ProgramStartMs = ASchedule.ProgramStartMs;
+    faults.LoseFirstParams = ASchedule.LoseFirstParams;
+    AHost.SetFaults(faults);
+    AHost.SetBaud(kBaud);
+    TDeviceModel& model = AHost.Model();
+    model.SetRebootMs(kRebootMs);
+    model.SetKind(3);
+    QByteArray image = model.Image();
     TRandom random{uint64_t(ASeed)};
     for (int i = 0; i < kCells; ++i)
         image[kCharacteristic + i] = char(random.Between(0, 200));
-    AModel.SetImage(image);
+    model.SetImage(image);
 }
 
 // The project the installer writes: the device's table with some cells changed. Returns the
@@ -182,7 +189,8 @@ bool HoldsWhatWasSent(const TTruth& ATruth, const TDeviceHolding& AAfter) {
     case TFaultOperation::WriteVerify:
         return AAfter.Image == ATruth.SentImage;
     case TFaultOperation::Flash:
-        return AAfter.Program == ATruth.Program && AAfter.Mode == TDeviceMode::Program;
+        return AAfter.Program == ATruth.Program &&
+               (AAfter.Mode == TDeviceMode::Program || AAfter.Mode == TDeviceMode::Starting);
     case TFaultOperation::ClearJournal:
         return AAfter.Journal == QByteArray(TDeviceModel::kJournalSize, char(0xFF));
     case TFaultOperation::SetClock:
@@ -308,6 +316,8 @@ TFaultSchedule MakeFaultSchedule(uint64_t ASeed) {
     schedule.PortNamed = !random.Chance(20);
     schedule.ProgramSize = random.Between(1, kMaxProgramBlocks * 128);
     schedule.TableSeed = random.Between(1, 1 << 30);
+    schedule.ProgramStartMs = random.Chance(50) ? 0 : random.Between(100, 2500);
+    schedule.LoseFirstParams = random.Chance(50);
     const int steps = random.Between(1, 10) == 1 ? 0 : random.Between(1, 3);
     const int span = RequestSpan(schedule);
     for (int i = 0; i < steps; ++i) {
@@ -330,13 +340,11 @@ TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString
     QElapsedTimer clock;
     clock.start();
     TSimHost target;
-    target.SetBaud(kBaud);
-    PrepareDevice(target.Model(), ASchedule.TableSeed);
+    PrepareDevice(target, ASchedule, ASchedule.TableSeed);
     std::unique_ptr<TSimHost> other;
     if (ASchedule.OtherDevice) {
         other = std::make_unique<TSimHost>();
-        other->SetBaud(kBaud);
-        PrepareDevice(other->Model(), ASchedule.TableSeed + 1);
+        PrepareDevice(*other, ASchedule, ASchedule.TableSeed + 1);
     }
     if (!target.Start() || (other && !other->Start())) {
         outcome.Problems << QStringLiteral("set-up: no pseudo-terminal: %1").arg(target.ErrorString());

@@ -31,6 +31,11 @@ struct TFaultSchedule {
     bool PortNamed = true;    // false: the tool is given both ports to search
     int ProgramSize = 0;      // flash: bytes of the new program
     int TableSeed = 0;        // write: what the project holds
+    // The device as it is after a program replacement: its new program starts this late and
+    // loses its first current-parameters reply. Every schedule's program takes any code 3 as
+    // "clear journal".
+    int ProgramStartMs = 0;
+    bool LoseFirstParams = false;
 };
 
 TFaultSchedule MakeFaultSchedule(uint64_t ASeed);
