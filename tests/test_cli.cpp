@@ -586,7 +586,9 @@ void TestCli::writeVerifyAfterALostConfirmation() {
     host.SetFaults(faults);
     const TCliRun plain = RunCli({"--lang", "en", "-t", "1", "-p", host.DevicePath(), "write", project});
     QCOMPARE(plain.Exit, int(exDevice));
-    QCOMPARE(plain.Err.trimmed(), QStringLiteral("No CRC answer"));
+    // The device took the image: without its confirmation the outcome is unknown, not a failure.
+    QCOMPARE(plain.Err.trimmed(),
+             QStringLiteral("unknown: the device may hold the configuration written; read it to check (No CRC answer)"));
     QCOMPARE(host.Model().Image().left(23).toHex().mid(0, 24), original.left(23).toHex().mid(0, 24));
 
     host.Model().SetKind(3);
