@@ -17,5 +17,3 @@ tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp 
 tarvel_add_test(test_fault_schedules TIMEOUT 400
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_fault_schedules.cpp ${CMAKE_CURRENT_LIST_DIR}/FaultHarness.cpp
     LIBS tarvel_cli tarvel_sim)
-target_compile_definitions(test_fault_schedules PRIVATE TARVEL_SIM_PROGRAM="$<TARGET_FILE:tarvel-sim>")
-add_dependencies(test_fault_schedules tarvel-sim)

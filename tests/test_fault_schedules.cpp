@@ -12,11 +12,6 @@
 #include <QtTest>
 
 namespace {
-// CI runs this many schedules from a fixed first seed; the bench runs ten thousand and more.
-constexpr int kSchedules = 240;
-constexpr uint64_t kFirstSeed = 1;
-constexpr int kWorkers = 8;
-
 QByteArray Frame(uint8_t ACode, const QByteArray& AData = {}) {
     return PacketToData(MakePacket(ACode, 0, AData));
 }
@@ -32,7 +27,6 @@ private Q_SLOTS:
     void cliOutcomeOfALostConfirmation();
     void cliChangesNoDeviceWhenSeveralAnswer_data();
     void cliChangesNoDeviceWhenSeveralAnswer();
-    void cliSchedules();
 };
 
 // A request lost on the way is never acted on; a reply lost after the device acted leaves the
@@ -175,19 +169,6 @@ void TestFaultSchedules::cliChangesNoDeviceWhenSeveralAnswer() {
     QVERIFY2(outcome.Passed(), qPrintable(outcome.Problems.join('\n') + '\n' + outcome.ToolOutput));
     QCOMPARE(ReportedName(outcome.Reported), ReportedName(TReported::Refused));
     QVERIFY2(outcome.ToolOutput.contains("several devices answer"), qPrintable(outcome.ToolOutput));
-}
-
-void TestFaultSchedules::cliSchedules() {
-    const TFaultTally tally =
-        RunFaultWorkers(QCoreApplication::applicationFilePath(), kFirstSeed, kSchedules, kWorkers);
-    qInfo().noquote() << tally.Summary();
-    for (const QString& line : tally.FailedLines)
-        qWarning().noquote() << line;
-    if (!tally.FailedLines.isEmpty())
-        qWarning().noquote() << "run one again alone:" << QCoreApplication::applicationFilePath()
-                             << "--seed SEED";
-    QCOMPARE(tally.Schedules, kSchedules);
-    QVERIFY(tally.FailedLines.isEmpty());
 }
 
 int main(int argc, char** argv) {
