@@ -258,6 +258,7 @@ private:
     void ShowReplayMoment(const TStatSample& ASample);
     void EndReplayMoment();
     void OfferRecoveredRecording();
+    void OfferLeftRecording(const QString& AFound);
 
     TMainWindowOptions FOptions;
     std::unique_ptr<TUiServices> FOwnUi;
@@ -300,7 +301,7 @@ private:
     QAction* acCoverage = nullptr;
     TCoverageLegend* FCoverageLegend = nullptr;
     TDriveCoverage FCoverage;
-    QString FLeftRecording; // a recovery file found at the start, taken aside
+    QStringList FLeftRecordings; // recordings a crash left, taken aside at the start
     QWidget* tsOscillograf = nullptr;
     TfrOscillograf* frOscillograf1 = nullptr;
     QWidget* tsJournal = nullptr;

@@ -8,6 +8,7 @@
 #include "Dictionary.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
+#include "LeftRecordings.h"
 #include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "StatAppendFile.h"
@@ -20,18 +21,6 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <utility>
-
-namespace {
-// APath, or APath with "_2", "_3", ... before its suffix when a file of that name exists.
-QString FreeName(const QString& APath) {
-    const QFileInfo info(APath);
-    QString path = APath;
-    for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
-        path = info.dir().filePath(
-            QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
-    return path;
-}
-} // namespace
 
 void TfmMain::CreateDriveViews() {
     barCoverage = AddPageBar(tr("Покрытие"), "barCoverage");
@@ -50,14 +39,17 @@ void TfmMain::CreateDriveViews() {
     });
 
     // A recording that a crash left is taken aside before this run's recorder can start one of
-    // its own in its place; it is offered once the window is up.
+    // its own in its place; it and any not saved before are offered once the window is up. One
+    // that cannot be taken aside is not recorded over.
     const QString recovery = RecoveryStatFilePath();
-    if (!recovery.isEmpty() && QFileInfo(recovery).isFile()) {
-        const QString aside = recovery + QStringLiteral(".found");
-        QFile::remove(aside);
-        FLeftRecording = QFile::rename(recovery, aside) ? aside : QString();
-    }
-    frStat1->SetRecoveryPath(recovery);
+    bool stuck = false;
+    TakeAsideLeftRecording(recovery, &stuck);
+    FLeftRecordings = LeftRecordings(recovery);
+    if (stuck)
+        FLeftRecordings << recovery;
+    frStat1->SetRecoveryPath(stuck ? QString() : recovery);
+    // In the outcome panel and the message history.
+    connect(frStat1, &TfrStat::RecoveryProblem, this, &TfmMain::ShowOutcome);
     barStat->addActions({frStat1->acReplay, frStat1->acReplayPlay, frStat1->acReplaySpeed});
     TReplay* replay = frStat1->Replay();
     connect(replay, &TReplay::Moved, this,
@@ -128,37 +120,28 @@ void TfmMain::EndReplayMoment() {
 
 // ---- the recording a crash left
 
-// Saved under the recorder's name pattern whatever the answer, so nothing is lost; then
-// offered for opening.
+// Each is saved under the recorder's name pattern whatever the answer, so nothing is lost; then
+// offered for opening. One that cannot be read or saved stays for the next start.
 void TfmMain::OfferRecoveredRecording() {
-    const QString recovery = std::exchange(FLeftRecording, QString());
-    if (recovery.isEmpty())
-        return;
-    std::vector<TStatSample> samples;
-    const TStatOpenResult read = ReadStatFile(recovery, &samples);
-    if (!read.Ok()) {
-        // Left where it is, for whoever wants to look at it.
-        ShowResult(read);
-        return;
-    }
-    if (!read.Loaded) {
-        QFile::remove(recovery);
+    for (const QString& found : std::exchange(FLeftRecordings, QStringList()))
+        OfferLeftRecording(found);
+}
+
+void TfmMain::OfferLeftRecording(const QString& AFound) {
+    const TLeftSave saved = SaveLeftRecording(AFound, EnsureStatFolder());
+    if (!saved.Result.Ok()) {
+        ShowResult(saved.Result);
         return;
     }
-    const QString path =
-        FreeName(QDir(EnsureStatFolder()).filePath(ProposedStatFileName(samples.back().Time)));
-    const TStatSaveResult saved = SaveStatFile(samples, path);
-    if (!saved.Written) {
-        ShowResult(saved);
+    if (saved.SavedPath.isEmpty())
         return;
-    }
-    QFile::remove(recovery);
+    const QString path = saved.SavedPath;
     const QString question =
         LocalText("Найдена запись статистики, не сохранённая при прошлой работе программы (%1 записей). "
                   "Она сохранена в файл «%2». Открыть её?",
                   "A statistics recording the program did not save last time was found (%1 records). "
                   "It was saved as \"%2\". Open it?")
-            .arg(samples.size())
+            .arg(saved.Records)
             .arg(QDir::toNativeSeparators(path));
     if (!FUi->Confirm(this, Dict(dtInformation), question, QMessageBox::Question)) {
         ShowOutcome(LocalText("Запись статистики сохранена: %1", "Statistics recording saved: %1")

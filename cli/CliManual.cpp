@@ -113,8 +113,9 @@ QString CliCommandManual(const QString& ACommand) {
     page.Name = QStringLiteral("tarvel-cli %1").arg(ACommand);
     page.Summary = QStringLiteral("one command of tarvel-cli");
     page.Synopsis = synopsis;
-    page.Description = QStringLiteral("The global options (port, speed, time-out, password, log, language, key "
-                                      "file) and the exit status are in tarvel-cli --help.");
+    page.Description =
+        QStringLiteral("The global options (port, speed, time-out, password, log, language, key "
+                       "file) and the exit status are in tarvel-cli --help.");
     page.Sections << part;
     return RenderManual(page);
 }

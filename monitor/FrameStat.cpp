@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -383,14 +384,26 @@ void TfrStat::SetStatStatus(TStatStatus AStatus) {
 void TfrStat::StartRecovery() {
     FRecovery.Remove();
     FRecoverySync->stop();
+    FRecoveryProblemSaid = false;
     if (FRecoveryPath.isEmpty())
         return;
     QString error;
     if (!FRecovery.Open(FRecoveryPath, &error)) {
-        qWarning("recovery file not written: %s", qPrintable(error));
+        SayRecoveryProblem(error);
         return;
     }
     FRecoverySync->start(kStatSyncSeconds * 1000);
+}
+
+void TfrStat::SayRecoveryProblem(const QString& AReason) {
+    if (FRecoveryProblemSaid)
+        return;
+    FRecoveryProblemSaid = true;
+    Q_EMIT RecoveryProblem(
+        LocalText("Запись статистики не защищена от сбоя: файл восстановления не записывается: %1",
+                  "The statistics recording is not kept safe from a crash: the recovery file cannot be "
+                  "written: %1")
+            .arg(AReason));
 }
 
 void TfrStat::ApplyPollInterval() {
@@ -445,7 +458,9 @@ void TfrStat::AddStatisticsSample(const QByteArray& ARecord) {
     if (FIsStatStatus == stStop)
         return;
     const TStatSample& sample = FRecording.AddRecord(DecodeCurrentParams(ARecord), FClock());
-    FRecovery.Append(sample);
+    if (FRecovery.IsOpen() && !FRecovery.Append(sample))
+        SayRecoveryProblem(QDir::toNativeSeparators(FRecoveryPath) + QStringLiteral(": ") +
+                           FRecovery.Error());
     Q_EMIT RecordingChanged(false);
     if (FRecording.Full()) {
         SetStatStatus(stStop);

@@ -109,6 +109,9 @@ public:
 
 Q_SIGNALS:
     void StatusMessage(const QString& AText);
+    // The recovery file of this recording cannot be made or written (a full disk): said once per
+    // recording; the recording itself goes on in the window.
+    void RecoveryProblem(const QString& AText);
     // Samples were added (AReplaced false) or the recording was emptied or replaced (true).
     void RecordingChanged(bool AReplaced);
 
@@ -130,6 +133,7 @@ private:
     void RequestReplot();
     void ApplyPollInterval();
     void StartRecovery();
+    void SayRecoveryProblem(const QString& AReason);
 
     void ChartDoubleClick(QMouseEvent* AEvent);
     void ChartMousePress(QMouseEvent* AEvent);
@@ -152,6 +156,7 @@ private:
     QString FRecoveryPath;
     TStatAppendFile FRecovery;
     QTimer* FRecoverySync = nullptr;
+    bool FRecoveryProblemSaid = false;
     TStatStatus FIsStatStatus = stStop;
     TDeviceConnection* FConnection = nullptr;
     std::function<double()> FClock;

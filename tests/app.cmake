@@ -8,6 +8,7 @@ tarvel_add_test(test_program_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_program
 tarvel_add_test(test_window_curves SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_curves.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_grids SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_grids.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_stat_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_stat_window.cpp LIBS tarvel_gui tarvel_sim)
+tarvel_add_test(test_single_instance LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_single_instance.cpp LIBS tarvel_gui)
 tarvel_add_test(test_drive_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_drive_window.cpp LIBS tarvel_gui tarvel_sim)
 # The language switch, the wiring diagram, the command icons and their places in the window.
 tarvel_add_test(test_app_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_app_shell.cpp LIBS tarvel_gui tarvel_sim)

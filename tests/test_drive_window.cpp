@@ -10,11 +10,13 @@
 #include "FrameStat.h"
 #include "LimitChart.h"
 #include "LiveParamsPanel.h"
+#include "MessageHistory.h"
 #include "StatAppendFile.h"
 #include "StatFile.h"
 #include "WindowRig.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void replayShowsTheRecordedMoment();
     void coverageOverTheLoadableTable();
     void crashLeftRecordingIsSavedAndOffered();
+    void everyLeftRecordingIsOffered();
+    void recoveryFileThatCannotBeWrittenIsSaid();
+    void replayStartedAgainShowsTheMoment();
 
 private:
     // Opens the drive in the recorder through its command.
@@ -195,6 +200,75 @@ void TestDriveWindow::crashLeftRecordingIsSavedAndOffered() {
     QVERIFY(!QFileInfo::exists(recovery));
     QTRY_COMPARE(rig.Window->StatFrame()->Recording().Count(), size_t(3));
     QCOMPARE(rig.Window->Pages()->currentWidget(), rig.Window->StatFrame()->parentWidget());
+}
+
+// A recording whose save failed at the last start (taken aside then) and a new one a crash
+// left: both are saved and offered, neither is deleted unsaved.
+void TestDriveWindow::everyLeftRecordingIsOffered() {
+    const QString recovery = RecoveryStatFilePath();
+    const std::vector<TStatSample> earlier{Sample(0, 4, 2, 50, 650), Sample(0.5, 2, 3, 85, 760)};
+    std::vector<TStatSample> later = Drive();
+    for (TStatSample& sample : later)
+        sample.Time += 2.0 / 24; // two hours on: another file name
+    for (const auto& [path, samples] :
+         {std::pair{recovery + ".found", earlier}, std::pair{recovery, later}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(EncodeStatRecords(samples));
+    }
+    TWindowRig rig(FCases.Prefs());
+    rig.Ui.Answer = false;
+    QTRY_COMPARE(rig.Ui.Questions.size(), 2);
+    const QDir stat(EnsureStatFolder());
+    QCOMPARE(QFileInfo(stat.filePath(ProposedStatFileName(earlier.back().Time))).size(),
+             qint64(2 * kStatRecordSize));
+    QCOMPARE(QFileInfo(stat.filePath(ProposedStatFileName(later.back().Time))).size(),
+             qint64(3 * kStatRecordSize));
+    QCOMPARE(stat.entryList({"*.found", "*.part"}, QDir::Files), QStringList());
+}
+
+// The recovery file's place is taken by a folder: recording goes on, and the installer is told
+// once, in the outcome panel and the message history.
+void TestDriveWindow::recoveryFileThatCannotBeWrittenIsSaid() {
+    QVERIFY(QDir().mkpath(RecoveryStatFilePath()));
+    TWindowRig rig(FCases.Prefs());
+    TfrStat* stat = rig.Window->StatFrame();
+    stat->acPlay->trigger();
+    QCOMPARE(stat->StatStatus(), stPlay);
+    for (int i = 0; i < 3; ++i)
+        stat->AddStatisticsSample(QByteArray(14, '\x01'));
+    QCOMPARE(stat->Recording().Count(), size_t(3));
+    int said = 0;
+    for (const TMessageHistory::TEntry& entry : rig.Window->History()->Entries())
+        said += entry.Text.contains(QStringLiteral("файл восстановления не записывается")) ? 1 : 0;
+    QCOMPARE(said, 1);
+    QVERIFY2(rig.Window->OutcomePanel()->text().contains(QStringLiteral("не защищена от сбоя")),
+             qPrintable(rig.Window->OutcomePanel()->text()));
+    stat->acStop->trigger();
+}
+
+// F7, Esc, F7 on a one-sample recording: the second start shows the moment as the first did.
+void TestDriveWindow::replayStartedAgainShowsTheMoment() {
+    TWindowRig rig(FCases.Prefs());
+    const QString path = FCases.FilePath("one.sts");
+    QVERIFY(SaveStatFile({Sample(0, 4, 2, 50, 650)}, path).Written);
+    rig.Ui.FileName = path;
+    rig.Window->OpenStatCommand();
+    TfrStat* stat = rig.Window->StatFrame();
+    QCOMPARE(stat->Recording().Count(), size_t(1));
+    rig.Window->Pages()->setCurrentWidget(stat->parentWidget());
+    QApplication::processEvents();
+    for (int start = 0; start < 2; ++start) {
+        stat->acReplay->trigger();
+        QVERIFY(stat->Replay()->Active());
+        QVERIFY2(stat->ReplayCursorPixel() >= 0, qPrintable(QString::number(start)));
+        QCOMPARE(rig.Window->LoadableGrid()->ReplayPosition(), std::optional<TTablePoint>(TTablePoint{1, 5}));
+        QCOMPARE(rig.Window->LiveParams()->edIn->palette().color(QPalette::Base),
+                 TLiveParamsPanel::RecordedBackground());
+        stat->acReplay->trigger(); // as Esc does
+        QVERIFY(!stat->Replay()->Active());
+        QVERIFY(!rig.Window->LoadableGrid()->ReplayPosition());
+    }
 }
 
 QTEST_MAIN(TestDriveWindow)

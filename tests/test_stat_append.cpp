@@ -2,6 +2,7 @@
 // (counted against a clock the test turns), whole records after a write cut short by a full
 // disk, and a side file that takes the target's place only with the first record.
 #include "DayNumber.h"
+#include "LeftRecordings.h"
 #include "StatAppendFile.h"
 #include "StatFile.h"
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void forcedToDiskAtMostEveryFiveSeconds();
     void shortWriteLeavesWholeRecords();
     void sideFileTakesThePlaceWithTheFirstRecord();
+    void leftRecordingStaysUntilSaved();
 
 private:
     QTemporaryDir FDir;
@@ -141,6 +143,41 @@ void TestStatAppend::sideFileTakesThePlaceWithTheFirstRecord() {
     QString error;
     QVERIFY(!file.OpenBeside(dir.filePath("no-such-folder/x.sts"), &error));
     QVERIFY(error.contains("x.sts"));
+}
+
+// Recovery files taken aside never replace one another; a recording whose save fails stays
+// where it is (offered again next time) and goes only once saved.
+void TestStatAppend::leftRecordingStaysUntilSaved() {
+    QTemporaryDir dir;
+    const QString recovery = dir.filePath("recording.sts.part");
+    auto write = [](const QString& APath, const QByteArray& AData) {
+        QFile file(APath);
+        return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size();
+    };
+    QVERIFY(write(recovery, EncodeStatRecords({Numbered(1)})));
+    QCOMPARE(TakeAsideLeftRecording(recovery), recovery + ".found");
+    QVERIFY(write(recovery, EncodeStatRecords({Numbered(2), Numbered(3)})));
+    QCOMPARE(TakeAsideLeftRecording(recovery), recovery + ".2.found");
+    QVERIFY(TakeAsideLeftRecording(recovery).isEmpty()); // nothing left to take
+    const QStringList left = LeftRecordings(recovery);
+    QCOMPARE(left.size(), 2);
+
+    // A folder that is a file: the save fails, the recording stays.
+    QVERIFY(write(dir.filePath("not-a-folder"), "x"));
+    const TLeftSave failed = SaveLeftRecording(left[0], dir.filePath("not-a-folder"));
+    QVERIFY(!failed.Result.Ok());
+    QVERIFY(QFileInfo::exists(left[0]));
+    QCOMPARE(LeftRecordings(recovery).size(), 2);
+
+    QVERIFY(QDir(dir.path()).mkpath("Stat"));
+    for (const QString& found : left) {
+        const TLeftSave saved = SaveLeftRecording(found, dir.filePath("Stat"));
+        QVERIFY(saved.Result.Ok());
+        QVERIFY(QFileInfo(saved.SavedPath).isFile());
+        QVERIFY(!QFileInfo::exists(found));
+    }
+    QCOMPARE(QDir(dir.filePath("Stat")).entryList(QDir::Files).size(), 2);
+    QVERIFY(LeftRecordings(recovery).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStatAppend)
