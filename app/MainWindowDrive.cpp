@@ -49,7 +49,7 @@ void TfmMain::CreateDriveViews() {
         FLeftRecordings << recovery;
     frStat1->SetRecoveryPath(stuck ? QString() : recovery);
     // In the outcome panel and the message history.
-    connect(frStat1, &TfrStat::RecoveryProblem, this, &TfmMain::ShowOutcome);
+    connect(frStat1, &TfrStat::RecoveryProblem, this, [this](const QString& AText) { ShowOutcome(AText); });
     barStat->addActions({frStat1->acReplay, frStat1->acReplayPlay, frStat1->acReplaySpeed});
     TReplay* replay = frStat1->Replay();
     connect(replay, &TReplay::Moved, this,
