@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextStream>
 
+class TLogbook;
+
 enum TCliExit { exOk = 0, exDevice = 1, exUsage = 2 };
 
 class TCliHost {
@@ -28,6 +30,14 @@ public:
     // What the last device exchange said, and why the last one failed (with the port's error).
     virtual QString LastStatus() const = 0;
     virtual QString FailureText() const = 0;
+    // The logbook of device changes (--history DIR or the tool's own).
+    virtual TLogbook& Logbook() = 0;
+    // A logbook entry that could not be added: said on standard error; the command's outcome
+    // stays what the device said.
+    void LogbookProblem(const QString& AError) {
+        if (!AError.isEmpty())
+            Err() << QStringLiteral("history: %1").arg(AError) << Qt::endl;
+    }
 };
 
 // Why a log (a file appended to) cannot be written at AFile; empty when it can.

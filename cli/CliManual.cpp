@@ -25,6 +25,12 @@ TManualSection GlobalOptions() {
              E("--password PW", "At most 8 characters; default empty."),
              E("--log FILE", "Exchange log (password bytes masked)."),
              E("--lang ru|en", "Language of messages; default ru."),
+             E("--history DIR",
+               "The logbook folder (default: History in the tool's data folder). Every configuration "
+               "read and write, every backup read before a program replacement, every replacement and "
+               "every journal clear adds an entry: the configuration as a project file and a line of "
+               "DIR/index.csv (time, operation, port, program, outcome, file, changes). Also accepted "
+               "after the command."),
              E("--key-file FILE",
                "Ini file with a [DeviceKey] section (P, Q, K): the device's scrambling key, when it is "
                "not the built-in one (the same section as in the tool's preferences).")}};
@@ -92,8 +98,13 @@ TManualSection Commands() {
            "what the device holds now (read on -p PORT or the port the search finds). One line per "
            "difference, nothing when equal; a table's cells fold into one line with their count and "
            "largest change (--cells: a line per cell). Against the device only what it holds is "
-           "compared: the settings and the characteristic of its kind. Exit 0 equal, 1 different, "
-           "2 bad input or a device that cannot be read.")}};
+           "compared: the settings and the characteristic of its kind. history:N names entry N of the "
+           "logbook (1 = the newest, as history list numbers them). Exit 0 equal, 1 different, "
+           "2 bad input or a device that cannot be read."),
+         E("history [list [--format text|csv|json] | show N]",
+           "The logbook, newest first, one line each; show N: the entry and its differences to the "
+           "earlier kept entry of the same port. Exit 2 when N is not an entry or its file is "
+           "damaged.")}};
 }
 } // namespace
 

@@ -46,6 +46,15 @@ private:
 
 } // namespace
 
+int HistorySideNumber(const QString& AText) {
+    static const QLatin1String prefix("history:");
+    if (!AText.startsWith(prefix))
+        return 0;
+    bool ok = false;
+    const int number = AText.mid(prefix.size()).toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
 qint64 ParseDuration(const QString& AText) {
     QString text = AText.trimmed();
     qint64 unit = 1;
@@ -104,6 +113,8 @@ QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
             AOpt.LogFile = value;
         } else if (AReader.Option({}, "--key-file", &value, &error)) {
             AOpt.KeyFile = value;
+        } else if (AReader.Option({}, "--history", &value, &error)) {
+            AOpt.HistoryDir = value;
         } else if (AReader.Option({}, "--lang", &value, &error)) {
             if (value == "ru")
                 AOpt.Lang = lRus;
@@ -118,6 +129,19 @@ QString ParseGlobal(TArgReader& AReader, TCliOptions& AOpt) {
             return error;
     }
     return {};
+}
+
+// One of report's field options; its value goes to AFields.
+bool ReportOption(TArgReader& AReader, TReportFields& AFields, QString* AError) {
+    const std::pair<const char*, QString*> options[] = {
+        {"--vehicle", &AFields.Vehicle},   {"--vin", &AFields.Vin},
+        {"--plate", &AFields.Plate},       {"--odometer", &AFields.Odometer},
+        {"--customer", &AFields.Customer}, {"--installer", &AFields.Installer},
+        {"--note", &AFields.Note}};
+    for (const auto& [name, field] : options)
+        if (AReader.Option({}, QLatin1String(name), field, AError))
+            return true;
+    return false;
 }
 
 QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
@@ -145,6 +169,28 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
         } else if (c == TCliCommand::Params && AReader.Option("-n", "--count", &value, &error)) {
             if (error.isEmpty() && !ToInt(value, 1, 1000000, &AOpt.Polls))
                 return QStringLiteral("-n takes a positive number of polls");
+        } else if (AReader.Option({}, "--history", &value, &error)) {
+            AOpt.HistoryDir = value;
+        } else if (c == TCliCommand::History && arg == "list" && !AOpt.HistoryNumber) {
+            AReader.Next();
+            AOpt.HistoryAction = THistoryAction::List;
+        } else if (c == TCliCommand::History && arg == "show" && !AOpt.HistoryNumber) {
+            AReader.Next();
+            AOpt.HistoryAction = THistoryAction::Show;
+            if (AReader.AtEnd() || !ToInt(AReader.Next(), 1, 1000000000, &AOpt.HistoryNumber))
+                return QStringLiteral("history show takes the number of an entry (1 is the newest)");
+        } else if (c == TCliCommand::History && AReader.Option({}, "--format", &value, &error)) {
+            if (value == "text")
+                AOpt.Format = TParamsFormat::Text;
+            else if (value == "csv")
+                AOpt.Format = TParamsFormat::Csv;
+            else if (value == "json")
+                AOpt.Format = TParamsFormat::Json;
+            else if (error.isEmpty())
+                return QStringLiteral("--format must be text, csv or json");
+        } else if (c == TCliCommand::Report && ReportOption(AReader, AOpt.Report, &error)) {
+        } else if (c == TCliCommand::Report && !arg.startsWith('-') && AOpt.InputFile.isEmpty()) {
+            AOpt.InputFile = AReader.Next();
         } else if (c == TCliCommand::Params && AReader.Option({}, "--format", &value, &error)) {
             if (value == "text")
                 AOpt.Format = TParamsFormat::Text;
@@ -179,7 +225,7 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
             if (error.isEmpty() && !ToInt(value, 1, 10, &AOpt.RecordRate))
                 return QStringLiteral("--rate takes 1 to 10 reads per second");
         } else if ((c == TCliCommand::Read || c == TCliCommand::Scope || c == TCliCommand::JournalRead ||
-                    c == TCliCommand::Stats || c == TCliCommand::Record) &&
+                    c == TCliCommand::Stats || c == TCliCommand::Record || c == TCliCommand::Report) &&
                    AReader.Option("-o", "--output", &value, &error)) {
             AOpt.OutputFile = value;
         } else if (c == TCliCommand::Scope && AReader.Option({}, "--base", &value, &error)) {
@@ -248,6 +294,12 @@ QString CheckComplete(const TCliOptions& AOpt) {
         if ((AOpt.StatsRatio || AOpt.StatsScale != 0 || AOpt.StatsSeparatorGiven) && !AOpt.StatsCells)
             return QStringLiteral("--scale, --ratio and --separator go with --cells");
         return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE is required") : QString();
+    case TCliCommand::Report:
+        if (AOpt.InputFile.isEmpty())
+            return QStringLiteral("report needs its source: a project file, device or history:N");
+        if (AOpt.InputFile.startsWith(QLatin1String("history:")) && HistorySideNumber(AOpt.InputFile) == 0)
+            return QStringLiteral("history:N takes the number of an entry (1 is the newest)");
+        return AOpt.OutputFile.isEmpty() ? QStringLiteral("-o FILE.pdf is required") : QString();
     case TCliCommand::Record:
         if (AOpt.OutputFile.isEmpty())
             return QStringLiteral("-o FILE.sts is required");
@@ -309,6 +361,10 @@ TCliParseResult ParseCliArguments(const QStringList& AArguments) {
         opt.Command = TCliCommand::Diff;
     } else if (command == "record") {
         opt.Command = TCliCommand::Record;
+    } else if (command == "history") {
+        opt.Command = TCliCommand::History;
+    } else if (command == "report") {
+        opt.Command = TCliCommand::Report;
     } else if (command == "journal") {
         const QString what = reader.Next();
         if (what == "read") {

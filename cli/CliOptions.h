@@ -19,10 +19,24 @@ enum class TCliCommand {
     JournalClear,
     SetTime,
     Flash,
-    Table, // export / import of a table file, no device
-    Stats, // a statistics file to CSV, no device
-    Diff,  // two configurations or tables, one of them may be the device
-    Record // live values into a statistics file, headless
+    Table,   // export / import of a table file, no device
+    Stats,   // a statistics file to CSV, no device
+    Diff,    // two configurations or tables, one of them may be the device
+    Record,  // live values into a statistics file, headless
+    History, // the logbook of device changes
+    Report   // the installation report as a PDF
+};
+enum class THistoryAction { List, Show };
+
+// The installation report's fields (report --vehicle ...).
+struct TReportFields {
+    QString Vehicle; // make and model
+    QString Vin;
+    QString Plate;
+    QString Odometer;
+    QString Customer;
+    QString Installer;
+    QString Note;
 };
 enum class TParamsFormat { Text, Csv, Json };
 
@@ -36,6 +50,7 @@ struct TCliOptions {
     QString LogFile;
     QString KeyFile; // empty: the [DeviceKey] of the window's preferences file, when it has one
     TLangValue Lang = lRus;
+    QString HistoryDir; // empty: the folder "History" of the tool's data folder
     // command
     TCliCommand Command = TCliCommand::None;
     QStringList FindPorts;
@@ -66,7 +81,16 @@ struct TCliOptions {
     // record: how long (0: until Ctrl+C or SIGTERM) and how many reads a second.
     qint64 RecordSeconds = 0;
     int RecordRate = 5;
+    // history list | show N
+    THistoryAction HistoryAction = THistoryAction::List;
+    int HistoryNumber = 0;
+    // read: the read is the backup before a program replacement (flash --backup)
+    bool BackupRead = false;
+    TReportFields Report;
 };
+
+// "history:N" names the logbook's entry N (1 = the newest); 0 when AText is not one.
+int HistorySideNumber(const QString& AText);
 
 // "30s", "10m", "8h" (a plain number is seconds) in seconds; -1 when the text is not one.
 qint64 ParseDuration(const QString& AText);

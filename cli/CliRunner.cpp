@@ -6,6 +6,7 @@
 #include "Dictionary.h"
 #include "FileAccess.h"
 #include "FlashCommand.h"
+#include "HistoryCommand.h"
 #include "PortList.h"
 #include "Preferences.h"
 #include "RecordCommand.h"
@@ -16,7 +17,8 @@
 #include <QSettings>
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr)
-    : FOptions(AOptions), FOut(AOut), FErr(AErr), FEncodePicture(EncodeScopePicture) {
+    : FOptions(AOptions), FOut(AOut), FErr(AErr), FLogbook(AOptions.HistoryDir),
+      FEncodePicture(EncodeScopePicture) {
     SetCurrentLang(AOptions.Lang);
     FConnection.SetTimeoutSeconds(AOptions.TimeoutSeconds);
     FConnection.Scenario().SetPassword(AOptions.Password);
@@ -149,6 +151,7 @@ QString TCliRunner::ReadBackup(const QString& APort, const QString& AFile) {
     read.Port = APort;
     read.FindPorts.clear();
     read.OutputFile = AFile;
+    read.BackupRead = true;
     QString errors;
     QTextStream err(&errors);
     // What the read prints on its way goes with the flash's progress, on standard error.
@@ -176,6 +179,10 @@ void TCliRunner::Begin() {
         return Finish(RunStatsCommand(FOptions.InputFile, FOptions.OutputFile, FOut, FErr));
     if (FOptions.Command == TCliCommand::Diff)
         return BeginDiff();
+    if (FOptions.Command == TCliCommand::History)
+        return Finish(RunHistoryCommand(FOptions, *this));
+    if (FOptions.Command == TCliCommand::Report)
+        return Fail(exUsage, QStringLiteral("report is not available in this build"));
     if (FOptions.Command == TCliCommand::Ports) {
         for (const QString& name : SerialPortNames())
             FOut << name << '\n';
@@ -265,9 +272,7 @@ void TCliRunner::RunCommand() {
             aSetDateTime, [this] { FConnection.StartSetDateTime(); }, {},
             QStringLiteral("the device's clock may have been set"));
     case TCliCommand::JournalClear:
-        return RunSingle(
-            aClearError, [this] { FConnection.ClearErrorJournal(); }, {},
-            QStringLiteral("the device may have cleared its journal; read it to check"));
+        return RunJournalClear();
     case TCliCommand::JournalRead:
         return RunSingle(
             aReadError, [this] { FConnection.ReadErrorJournal(); }, [this] { return SaveJournal(); });
@@ -316,6 +321,29 @@ bool TCliRunner::RequestMayHaveArrived(TMyAction AAction) {
     return !neverOpened;
 }
 
+QString TCliRunner::LogOutcome(TMyAction AAction, TFinishResult AResult) {
+    if (AResult == frOk)
+        return QString::fromLatin1(kLogOutcomeOk);
+    if (RequestMayHaveArrived(AAction))
+        return QStringLiteral("unknown: ") + FailureText();
+    return LogFailedOutcome(FailureText());
+}
+
+void TCliRunner::RunJournalClear() {
+    auto logged = std::make_shared<bool>(false);
+    connect(&FConnection, &TDeviceConnection::Finished, this,
+            [this, logged](TMyAction action, TFinishResult result) {
+                if (*logged || (result == frOk && action != aClearError))
+                    return;
+                *logged = true;
+                LogbookProblem(FLogbook.AddEvent(TLogOperation::JournalClear, PortName(), QString(),
+                                                 LogOutcome(aClearError, result)));
+            });
+    RunSingle(
+        aClearError, [this] { FConnection.ClearErrorJournal(); }, {},
+        QStringLiteral("the device may have cleared its journal; read it to check"));
+}
+
 int TCliRunner::SaveJournal() {
     return WriteOutput(QByteArray(reinterpret_cast<const char*>(FConnection.Buffer().Data()), 1536));
 }
@@ -329,7 +357,12 @@ int TCliRunner::SaveReadProject() {
     for (int i = 0; i < labels.size(); ++i)
         Info() << QStringLiteral("label %1: %2").arg(QString::number(i + 1), labels[i]) << '\n';
     Info() << QStringLiteral("program: %1").arg(FConfiguration.ProgramName()) << '\n';
-    return WriteOutput(ProjectFileBytes(FConfiguration));
+    const int code = WriteOutput(ProjectFileBytes(FConfiguration));
+    // The logbook keeps what was read, also when -o could not take it.
+    LogbookProblem(
+        FLogbook.AddConfiguration(FOptions.BackupRead ? TLogOperation::Backup : TLogOperation::Read,
+                                  PortName(), FConfiguration.ProgramName(), FConfiguration, 1));
+    return code;
 }
 
 void TCliRunner::RunWrite() {
@@ -337,6 +370,19 @@ void TCliRunner::RunWrite() {
         FConfiguration.BuildConfigImage(buffer, TExchangeBuffer::kSize);
         FSentImage = QByteArray(reinterpret_cast<const char*>(buffer), kImageSize);
     });
+    // The logbook takes the write's own outcome, before a verifying read.
+    auto logged = std::make_shared<bool>(false);
+    connect(&FConnection, &TDeviceConnection::Finished, this,
+            [this, logged](TMyAction action, TFinishResult result) {
+                if (*logged || (result == frOk && action != aWrite))
+                    return;
+                *logged = true;
+                LogbookProblem(result == frOk ? FLogbook.AddConfiguration(TLogOperation::Write, PortName(),
+                                                                          FConfiguration.ProgramName(),
+                                                                          FConfiguration, 1)
+                                              : FLogbook.AddEvent(TLogOperation::Write, PortName(), QString(),
+                                                                  LogFailedOutcome(FailureText())));
+            });
     if (!FOptions.Verify)
         return RunSingle(
             aWrite, [this] { FConnection.StartWriteSettings(); }, {},
@@ -384,6 +430,9 @@ void TCliRunner::BeginDiff() {
             side.Kind = TDiffSide::TKind::Device;
             side.Name = names[i];
             device = true;
+        } else if (const int number = HistorySideNumber(names[i]); number > 0) {
+            if (!LoadHistorySide(number, side))
+                return Finish(exUsage);
         } else if (!LoadDiffFile(names[i], side, FErr)) {
             return Finish(exUsage);
         }
@@ -393,6 +442,17 @@ void TCliRunner::BeginDiff() {
     if (!LoadDeviceKey() || !PrepareLog())
         return Finish(exUsage);
     AcquireDevice([this] { ReadDeviceForDiff(); });
+}
+
+bool TCliRunner::LoadHistorySide(int ANumber, TDiffSide& ASide) {
+    TConfiguration configuration;
+    if (!LoadHistoryEntry(FLogbook, ANumber, configuration, nullptr, FErr))
+        return false;
+    // An entry is what a device held: its settings and the characteristic of their kind.
+    ASide.Kind = TDiffSide::TKind::Project;
+    ASide.Name = QStringLiteral("history:%1").arg(ANumber);
+    ASide.Content = DeviceContent(configuration);
+    return true;
 }
 
 // A device that cannot be read is trouble (2), never "different" (1).

@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "DeviceConnection.h"
 #include "DiffCommand.h"
+#include "Logbook.h"
 #include "ScopeCommand.h"
 #include "Scramble.h"
 
@@ -44,6 +45,7 @@ public:
     void Fail(int ACode, const QString& AMessage) override;
     QString LastStatus() const override { return FLastStatus; }
     QString FailureText() const override;
+    TLogbook& Logbook() override { return FLogbook; }
 
 private:
     // Checks made before anything is sent; false after the message (exit 2).
@@ -60,11 +62,19 @@ private:
                    const std::function<int()>& AOnSuccess = {}, const QString& AUnconfirmed = {});
     bool RequestMayHaveArrived(TMyAction AAction);
     int SaveJournal();
+    void RunJournalClear();
+    // The logbook's outcome of AAction: ok, "unknown: ..." when the request may have been carried
+    // out without its confirmation, otherwise "failed: ...".
+    QString LogOutcome(TMyAction AAction, TFinishResult AResult);
     int SaveReadProject();
     void RunWrite();
     void VerifyWrite();
     // diff: the file sides are read first; the device, when named, is read last.
     void BeginDiff();
+    // A history:N side; false after the message when the entry is missing or damaged.
+    bool LoadHistorySide(int ANumber, TDiffSide& ASide);
+    // The port the exchange went to.
+    QString PortName() const { return FConnection.Port().PortName(); }
     void ReadDeviceForDiff();
     // flash --backup: the configuration of the device on APort into AFile by a read of its
     // own; the reason it failed, empty when it was read.
@@ -75,6 +85,7 @@ private:
     QTextStream& FErr;
     TDeviceConnection FConnection;
     TConfiguration FConfiguration;
+    TLogbook FLogbook;
     QEventLoop FLoop;
     QTimer FDeadline;
     QTimer FSearchBound; // params without -p: how long a lost device is searched for

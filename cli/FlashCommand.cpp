@@ -4,6 +4,7 @@
 #include "Dictionary.h"
 #include "ExchangeLog.h"
 #include "FileAccess.h"
+#include "Logbook.h"
 #include "PortList.h"
 #include "ProgramFile.h"
 #include "ProgramTransfer.h"
@@ -45,8 +46,8 @@ QString NoLoaderText(int ASeconds) {
 // ended and the time for finding one is over.
 class TFlashRun {
 public:
-    TFlashRun(const QByteArray& AProgram, const TCliOptions& AOptions, QTextStream& AOut, QTextStream& AErr)
-        : FProgram(AProgram), FOptions(AOptions), FOut(AOut), FErr(AErr) {
+    TFlashRun(const QByteArray& AProgram, const TCliOptions& AOptions, TCliHost& AHost)
+        : FProgram(AProgram), FOptions(AOptions), FHost(AHost), FOut(AHost.Out()), FErr(AHost.Err()) {
         if (!AOptions.LogFile.isEmpty()) {
             FLog = std::make_unique<TExchangeLog>();
             FLog->SetFilePath(AOptions.LogFile);
@@ -108,23 +109,27 @@ private:
             E->Percent = APercent;
             FErr << E->Port << ": " << APercent << '%' << Qt::endl;
         });
-        QObject::connect(&E->Transfer, &TProgramTransfer::Finished,
-                         [this, E](TTransferEnd AEnd, const QString& AMessage) {
-                             E->Ended = true;
-                             if (E->Answered) {
-                                 FOut << E->Port << ' ' << EndText(AEnd, AMessage) << Qt::endl;
-                                 if (AEnd != TTransferEnd::Ok)
-                                     ++FFailed;
-                             } else if (!E->Port.isEmpty()) {
-                                 // A network port that failed says why; a silent one ran out of time.
-                                 FOut << E->Port << ' '
-                                      << (AMessage.isEmpty() ? NoLoaderText(FOptions.WithinSeconds)
-                                                             : QStringLiteral("failed: ") + AMessage)
-                                      << Qt::endl;
-                                 ++FFailed;
-                             }
-                             CheckDone();
-                         });
+        QObject::connect(
+            &E->Transfer, &TProgramTransfer::Finished, [this, E](TTransferEnd AEnd, const QString& AMessage) {
+                E->Ended = true;
+                if (E->Answered) {
+                    FOut << E->Port << ' ' << EndText(AEnd, AMessage) << Qt::endl;
+                    FHost.LogbookProblem(FHost.Logbook().AddEvent(
+                        TLogOperation::Replacement, E->Port, QFileInfo(FOptions.InputFile).fileName(),
+                        AEnd == TTransferEnd::Ok ? QString::fromLatin1(kLogOutcomeOk)
+                                                 : EndText(AEnd, AMessage)));
+                    if (AEnd != TTransferEnd::Ok)
+                        ++FFailed;
+                } else if (!E->Port.isEmpty()) {
+                    // A network port that failed says why; a silent one ran out of time.
+                    FOut << E->Port << ' '
+                         << (AMessage.isEmpty() ? NoLoaderText(FOptions.WithinSeconds)
+                                                : QStringLiteral("failed: ") + AMessage)
+                         << Qt::endl;
+                    ++FFailed;
+                }
+                CheckDone();
+            });
         FTransfers.push_back(std::move(Entry));
     }
 
@@ -146,6 +151,7 @@ private:
 
     const QByteArray FProgram;
     const TCliOptions& FOptions;
+    TCliHost& FHost;
     QTextStream& FOut;
     QTextStream& FErr;
     std::unique_ptr<TExchangeLog> FLog;
@@ -304,7 +310,7 @@ int RunFlash(const TCliOptions& AOptions, TCliHost& AHost, TPortScope AScope,
         if (Ports.isEmpty())
             return exDevice;
     }
-    TFlashRun Run(Program, AOptions, Out, Err);
+    TFlashRun Run(Program, AOptions, AHost);
     const int Code = Run.Run(Ports, Each, Listed || Found || Backup);
     return BackupFailed > 0 ? exDevice : Code;
 }

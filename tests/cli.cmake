@@ -17,3 +17,6 @@ tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp 
 tarvel_add_test(test_fault_schedules TIMEOUT 400
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_fault_schedules.cpp ${CMAKE_CURRENT_LIST_DIR}/FaultHarness.cpp
     LIBS tarvel_cli tarvel_sim)
+tarvel_add_test(test_cli_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_history.cpp LIBS tarvel_cli tarvel_sim)
+target_compile_definitions(test_cli_history PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
+add_dependencies(test_cli_history tarvel-cli)

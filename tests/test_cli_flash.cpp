@@ -7,6 +7,7 @@
 #include "ConfigFiles.h"
 #include "Configuration.h"
 #include "Dictionary.h"
+#include "Logbook.h"
 #include "PortList.h"
 #include "SimHost.h"
 
@@ -498,11 +499,41 @@ private Q_SLOTS:
         TSimHost Host;
         QVERIFY(Host.Start());
         const QString Backup = FDir.filePath("kept.bin");
-        const TCliRun Run = RunCli(
-            {"-p", Host.DevicePath(), "flash", ProgramFile("p.bin", Program(300)), "--backup", Backup});
+        const QString History = FDir.filePath("history");
+        const TCliRun Run = RunCli({"--history", History, "-p", Host.DevicePath(), "flash",
+                                    ProgramFile("p.bin", Program(300)), "--backup", Backup});
         QCOMPARE(Run.Exit, int(exOk));
         QVERIFY(QFileInfo(Backup).isFile());
         QCOMPARE(Host.Model().AcceptedProgram(), Program(300));
+        // The logbook: the backup as read (the same bytes as the backup file), then the replacement.
+        const TLogIndex Index = TLogbook(History).ReadIndex();
+        QCOMPARE(Index.Entries.size(), 2);
+        QCOMPARE(Index.Numbered(2)->Operation, TLogOperation::Backup);
+        QFile Kept(TLogbook(History).EntryPath(*Index.Numbered(2))), Saved(Backup);
+        QVERIFY(Kept.open(QIODevice::ReadOnly) && Saved.open(QIODevice::ReadOnly));
+        QCOMPARE(Kept.readAll(), Saved.readAll());
+        const TLogEntry& Replaced = *Index.Numbered(1);
+        QCOMPARE(Replaced.Operation, TLogOperation::Replacement);
+        QCOMPARE(Replaced.Port, Host.DevicePath());
+        QCOMPARE(Replaced.ProgramName, QStringLiteral("p.bin"));
+        QVERIFY2(Replaced.Succeeded(), qPrintable(Replaced.Outcome));
+    }
+
+    // A checksum the loader refuses leaves a failed replacement line, nothing kept.
+    void failedReplacementIsLogged() {
+        TSimHost Host;
+        QVERIFY(Host.Start());
+        const QString History = FDir.filePath("failed-history");
+        TSimFaults Faults;
+        Faults.RefuseCheckSum = true;
+        Host.SetFaults(Faults);
+        const TCliRun Run = RunCli({"--history", History, "-t", "1", "-p", Host.DevicePath(), "flash",
+                                    ProgramFile("p.bin", Program(700))});
+        QCOMPARE(Run.Exit, int(exDevice));
+        const TLogIndex Index = TLogbook(History).ReadIndex();
+        QCOMPARE(Index.Entries.size(), 1);
+        QCOMPARE(Index.Numbered(1)->Operation, TLogOperation::Replacement);
+        QVERIFY(!Index.Numbered(1)->Succeeded() && !Index.Numbered(1)->HasConfiguration());
     }
 };
 

@@ -541,6 +541,116 @@ const char* const kTexts[][3] = {
     {"%1: соединение разорвано", "%1: the connection was dropped", "%1: the connection was dropped"},
     // dtNetOther
     {"%1: ошибка сети: %2", "%1: network error: %2", "%1: network error: %2"},
+    // dtLogbookTitle
+    {"История устройства", "Device history", "Device history"},
+    // dtLogRead
+    {"Чтение", "Read", "Read"},
+    // dtLogWrite
+    {"Запись", "Write", "Write"},
+    // dtLogBackup
+    {"Чтение перед заменой программы", "Read before program replacement", "Read before program replacement"},
+    // dtLogReplacement
+    {"Замена программы", "Program replacement", "Program replacement"},
+    // dtLogJournalClear
+    {"Очистка журнала ошибок", "Error journal clear", "Error journal clear"},
+    // dtLogOk
+    {"выполнено", "done", "done"},
+    // dtLogNoChanges
+    {"без изменений", "no changes", "no changes"},
+    // dtLogbookTime
+    {"Время", "Time", "Time"},
+    // dtLogbookOperation
+    {"Операция", "Operation", "Operation"},
+    // dtLogbookPort
+    {"Порт", "Port", "Port"},
+    // dtLogbookProgram
+    {"Программа", "Program", "Program"},
+    // dtLogbookOutcome
+    {"Итог", "Outcome", "Outcome"},
+    // dtLogbookChanges
+    {"Изменения", "Changes", "Changes"},
+    // dtLogbookFilter
+    {"Фильтр", "Filter", "Filter"},
+    // dtLogbookCompareWindow
+    {"Сравнить с окном", "Compare with the window", "Compare with the window"},
+    // dtLogbookCompareTwo
+    {"Сравнить две записи", "Compare two entries", "Compare two entries"},
+    // dtLogbookLoad
+    {"Загрузить в окно", "Load into the window", "Load into the window"},
+    // dtLogbookOpenFolder
+    {"Открыть папку", "Open folder", "Open folder"},
+    // dtLogbookNothingKept
+    {"Эта запись не хранит конфигурацию", "This entry keeps no configuration", "This entry keeps no configuration"},
+    // dtLogbookDamagedLines
+    {"Строк истории, которые не удалось прочитать: %1", "History lines that could not be read: %1", "History lines that could not be read: %1"},
+    // dtLogbookEntryName
+    {"запись от %1", "entry of %1", "entry of %1"},
+    // dtLogbookEqual
+    {"Записи от %1 и %2 не различаются", "The entries of %1 and %2 do not differ", "The entries of %1 and %2 do not differ"},
+    // dtLogbookDiffTitle
+    {"Различия записей от %1 и %2", "Differences of the entries of %1 and %2", "Differences of the entries of %1 and %2"},
+    // dtLogbookLoaded
+    {"Загружена запись от %1", "The entry of %1 was loaded", "The entry of %1 was loaded"},
+    // dtLogbookNotAdded
+    {"Запись в историю устройства не добавлена: %1", "The device history entry was not added: %1", "The device history entry was not added: %1"},
+    // dtLogbookSelectTwo
+    {"Выберите две записи", "Select two entries", "Select two entries"},
+    // dtLogbookCount
+    {"Записей: %1", "Entries: %1", "Entries: %1"},
+    // dtReportMenu
+    {"Отчёт об установке…", "Installation report…", "Installation report…"},
+    // dtReportTitle
+    {"Отчёт об установке", "Installation report", "Installation report"},
+    // dtReportVehicle
+    {"Автомобиль (марка и модель)", "Vehicle (make and model)", "Vehicle (make and model)"},
+    // dtReportVin
+    {"VIN", "VIN", "VIN"},
+    // dtReportPlate
+    {"Госномер", "Registration plate", "Registration plate"},
+    // dtReportOdometer
+    {"Пробег", "Odometer", "Odometer"},
+    // dtReportCustomer
+    {"Заказчик", "Customer", "Customer"},
+    // dtReportWorkshop
+    {"Мастерская", "Workshop", "Workshop"},
+    // dtReportInstaller
+    {"Установщик", "Installer", "Installer"},
+    // dtReportNote
+    {"Примечание", "Note", "Note"},
+    // dtReportSavePdf
+    {"Сохранить PDF…", "Save PDF…", "Save PDF…"},
+    // dtReportPrint
+    {"Печать…", "Print…", "Print…"},
+    // dtReportDate
+    {"Дата и время", "Date and time", "Date and time"},
+    // dtReportVersion
+    {"Версия программы", "Tool version", "Tool version"},
+    // dtReportPort
+    {"Порт", "Port", "Port"},
+    // dtReportProgram
+    {"Программа устройства", "Device program", "Device program"},
+    // dtReportSource
+    {"Источник", "Source", "Source"},
+    // dtReportSettings
+    {"Настройки", "Settings", "Settings"},
+    // dtReportCharacteristic
+    {"Характеристика", "Characteristic", "Characteristic"},
+    // dtReportJournal
+    {"Журнал ошибок", "Error journal", "Error journal"},
+    // dtReportJournalEmpty
+    {"Журнал ошибок пуст", "The error journal is empty", "The error journal is empty"},
+    // dtReportRecording
+    {"Запись поездки", "Drive recording", "Drive recording"},
+    // dtReportDuration
+    {"Длительность", "Duration", "Duration"},
+    // dtReportSaved
+    {"Отчёт сохранён в %1", "The report was saved to %1", "The report was saved to %1"},
+    // dtReportPrinted
+    {"Отчёт отправлен на печать", "The report was sent to the printer", "The report was sent to the printer"},
+    // dtReportPage
+    {"Страница %1 из %2", "Page %1 of %2", "Page %1 of %2"},
+    // dtReportSignature
+    {"Подпись установщика", "Installer's signature", "Installer's signature"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");
