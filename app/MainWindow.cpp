@@ -12,6 +12,7 @@
 #include "LimitChart.h"
 #include "LiveParamsPanel.h"
 #include "MessageHistory.h"
+#include "NetPortName.h"
 #include "Oscillograf.h"
 #include "PasswordOffer.h"
 #include "Preferences.h"
@@ -221,6 +222,8 @@ void TfmMain::CreateMenus() {
     mnuAutoDetect->setCheckable(true);
     mnuAutoDetect->setChecked(true);
     connect(mnuAutoDetect, &QAction::toggled, this, [this](bool on) { FConnection->SetAutoDetect(on); });
+    mnuNetworkPort = mnuCOMParam->addAction(tr("Сетевой порт…"), this, &TfmMain::AskForNetworkPort);
+    mnuNetworkPort->setObjectName("mnuNetworkPort");
     // Only the installer's click, not the preferences restoring the button.
     connect(mnuAutoDetect, &QAction::triggered, this, &TfmMain::AutoDetectSwitched);
     mnuCOMParam->setObjectName("mnuCOMParam");
@@ -760,6 +763,7 @@ void TfmMain::FillPortCombo(const QStringList& APorts) {
     const QString current = mnuComPort->currentText();
     mnuComPort->clear();
     mnuComPort->addItems(APorts);
+    OfferNetworkPorts();
     const int index = mnuComPort->findText(current);
     mnuComPort->setCurrentIndex(index >= 0 ? index : 0);
 }
@@ -874,6 +878,11 @@ void TfmMain::RestorePreferences() {
     mnuComPort->setCurrentIndex(named >= 0 ? named : index);
     mnuBaudRate->setCurrentIndex(
         p.ReadInt("mnuBaudRate.ItemIndex", kDefaultBaudIndex, 0, int(kBaudRates.size()) - 1));
+    FNetPorts.Load(p);
+    FConnection->SetNetworkPorts(FNetPorts.Names());
+    OfferNetworkPorts();
+    if (const int remembered = name.isEmpty() ? -1 : mnuComPort->findText(name); named < 0 && remembered >= 0)
+        mnuComPort->setCurrentIndex(remembered);
     mnuReadPerSec->setValue(
         p.ReadInt("mnuReadPerSec.Value", TDeviceConnection::kDefaultReadsPerSecond, 1, 10));
     mnuAutoDetect->setChecked(p.ReadBool("mnuAutoDetect.Down", true));
@@ -933,6 +942,30 @@ void TfmMain::SavePreferences() {
     p.Write("mnuReadPerSec.Value", mnuReadPerSec->value());
     p.Write("mnuAutoDetect.Down", mnuAutoDetect->isChecked() ? "TRUE" : "FALSE");
     p.Write("Timeout", mnuTimeout->value());
+    FNetPorts.Save(p);
+}
+
+// The remembered network ports follow the local ones in the port list.
+void TfmMain::OfferNetworkPorts() {
+    for (const QString& name : FNetPorts.Names())
+        if (mnuComPort->findText(name) < 0)
+            mnuComPort->addItem(name);
+}
+
+// "Сетевой порт…": the port typed is remembered, listed, searched and used at once.
+void TfmMain::AskForNetworkPort() {
+    const QString current = mnuComPort->currentText();
+    const QString name =
+        AskNetworkPort(*FUi, this, IsNetPortName(current) ? current : FNetPorts.Names().value(0));
+    if (name.isEmpty())
+        return;
+    FNetPorts.Remember(name);
+    FNetPorts.Save(*FPreferences);
+    FPreferences->Sync();
+    FConnection->SetNetworkPorts(FNetPorts.Names());
+    OfferNetworkPorts();
+    mnuComPort->setCurrentIndex(mnuComPort->findText(name));
+    UseChosenPort();
 }
 
 // ---- life cycle ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "DeviceEpoch.h"
 #include "DriveCoverage.h"
 #include "ModelResult.h"
+#include "NetworkPortDialog.h"
 #include "PortList.h"
 
 #include <QDateTime>
@@ -147,6 +148,8 @@ public:
     QDockWidget* CurrentParamsDock() const { return FDock; }
     QComboBox* PortCombo() const { return mnuComPort; }
     QAction* AutoDetectAction() const { return mnuAutoDetect; }
+    QAction* NetworkPortAction() const { return mnuNetworkPort; }
+    QStringList RememberedNetworkPorts() const { return FNetPorts.Names(); }
     QTabWidget* Pages() const { return pcPages; }
     bool DebugLog() const { return FDebug; }
     QString Version() const { return FVersion; }
@@ -209,6 +212,8 @@ private:
     void FillPortCombo(const QStringList& APorts);
     // Enumerates the ports again when the exchange parameters open (detection off).
     void RefreshPortCombo();
+    void AskForNetworkPort();
+    void OfferNetworkPorts();
     void RefreshStatusColour();
     void ShowPortProblem(const QString& AText);
     void CreateToolBars();
@@ -280,6 +285,8 @@ private:
     QSpinBox* mnuTimeout = nullptr;
     QSpinBox* mnuReadPerSec = nullptr;
     QAction* mnuAutoDetect = nullptr;
+    QAction* mnuNetworkPort = nullptr;
+    TRememberedNetPorts FNetPorts;
     QDockWidget* FDock = nullptr;
     TLiveParamsPanel* FLiveParams = nullptr;
     QTabWidget* pcPages = nullptr;

@@ -300,7 +300,11 @@ void TDeviceConnection::RescanPorts() {
 }
 
 QStringList TDeviceConnection::PortsToSearch() const {
-    return FSearchPorts.isEmpty() ? SerialPortNames(FPortScope) : FSearchPorts;
+    QStringList ports = FSearchPorts.isEmpty() ? SerialPortNames(FPortScope) : FSearchPorts;
+    for (const QString& name : FNetworkPorts)
+        if (!ports.contains(name))
+            ports << name;
+    return ports;
 }
 
 void TDeviceConnection::StopPortSearch() {

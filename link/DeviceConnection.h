@@ -71,6 +71,8 @@ public:
     TPortScope PortScope() const { return FPortScope; }
     // Probes exactly these ports instead of the machine's list (empty: the machine's list).
     void SetSearchPorts(const QStringList& APorts) { FSearchPorts = APorts; }
+    // Network ports the installer typed: probed by every search after the local ports.
+    void SetNetworkPorts(const QStringList& APorts) { FNetworkPorts = APorts; }
     // The ports a search would probe now (the loader search takes the same).
     QStringList SearchPortList() const { return PortsToSearch(); }
 
@@ -179,6 +181,7 @@ private:
     int FReadsPerSecond = kDefaultReadsPerSecond;
     TPortScope FPortScope = TPortScope::All;
     QStringList FSearchPorts;
+    QStringList FNetworkPorts;
     std::vector<std::pair<QString, std::unique_ptr<TComPing>>> PortList;
     std::function<void(uint8_t*)> FBuildConfigImage;
     bool FPermissionShown = false;

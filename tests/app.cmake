@@ -33,3 +33,5 @@ endif()
 tarvel_add_test(test_window_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_shell.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_sync.cpp LIBS tarvel_gui tarvel_sim)
 tarvel_add_test(test_window_epoch SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_epoch.cpp LIBS tarvel_gui tarvel_sim)
+# "Сетевой порт…": the dialog, the remembered network ports, the search over them.
+tarvel_add_test(test_network_port_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_network_port_window.cpp LIBS tarvel_gui tarvel_sim)

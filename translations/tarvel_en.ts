@@ -240,6 +240,37 @@
     </message>
 </context>
 <context>
+    <name>TNetworkPortDialog</name>
+    <message>
+        <source>Сетевой порт</source>
+        <translation>Network port</translation>
+    </message>
+    <message>
+        <source>RFC 2217 (ser2net, сетевой сервер COM-портов)</source>
+        <translation>RFC 2217 (ser2net, network serial server)</translation>
+    </message>
+    <message>
+        <source>Поток TCP (Wi-Fi мост)</source>
+        <translation>TCP stream (Wi-Fi bridge)</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Узел</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Порт TCP</source>
+        <translation>TCP port</translation>
+    </message>
+    <message>
+        <source>Соединение не защищено и не требует пароля: к удалённому устройству подключайтесь через туннель SSH (ssh -L 3333:localhost:3333 …), а ser2net пусть слушает только localhost.</source>
+        <translation>The connection is neither encrypted nor password-protected: reach a distant device through an SSH tunnel (ssh -L 3333:localhost:3333 …), and let ser2net listen on localhost only.</translation>
+    </message>
+</context>
+<context>
     <name>TPasswordOffer</name>
     <message>
         <source>Устройство не принимает пароль. Введите пароль устройства (не более %1 знаков):</source>
@@ -675,6 +706,10 @@ Qt %2</translation>
     <message>
         <source>Где и сколько работал двигатель по записи статистики</source>
         <translation>Where and how long the engine ran, from the statistics recording</translation>
+    </message>
+    <message>
+        <source>Сетевой порт…</source>
+        <translation>Network port…</translation>
     </message>
 </context>
 <context>
