@@ -341,7 +341,9 @@ void TProgramPage::OfferRestore(const QString& APort) {
         return;
     if (FHost->Epoch() && !FHost->Epoch()->IsCurrent(Epoch)) {
         FAwaitingRestore = true; // said as every write-back that does not take place
-        return DropRestore(tr("устройство на %1 перестало отвечать, пока шёл вопрос").arg(APort));
+        return DropRestore(LocalText("устройство на %1 перестало отвечать, пока шёл вопрос",
+                                     "the device on %1 stopped answering while the question was open")
+                               .arg(APort));
     }
     WriteBackup();
 }

@@ -13,3 +13,4 @@ tarvel_add_test(test_config_diff LINE_FREE SOURCES test_config_diff.cpp LIBS tar
 tarvel_add_test(test_drive_coverage LINE_FREE SOURCES test_drive_coverage.cpp LIBS tarvel_model)
 tarvel_add_test(test_stat_append LINE_FREE SOURCES test_stat_append.cpp LIBS tarvel_model)
 tarvel_add_test(test_logbook LINE_FREE SOURCES test_logbook.cpp LIBS tarvel_model)
+tarvel_add_test(test_device_epoch SOURCES test_device_epoch.cpp LIBS tarvel_model tarvel_sim)

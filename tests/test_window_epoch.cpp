@@ -7,6 +7,7 @@
 #include "Dictionary.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
+#include "Packet.h"
 #include "WindowRig.h"
 
 #include <QAction>
@@ -196,12 +197,16 @@ void TestWindowEpoch::staleCheckReadNeverReachesTheWindow() {
     QVERIFY(ReadDevice(Rig));
     const int Before = Rig.Config().Loadable().Cell(4, 4).DTConf;
     const int Foreign = Before == 77 ? 78 : 77;
+    bool Written = false;
     bool Rewritten = false;
     QObject Context;
+    connect(
+        &Rig.Window->Connection(), &TDeviceConnection::Finished, &Context,
+        [&](TMyAction AAction, TFinishResult AResult) { Written |= AAction == aWrite && AResult == frOk; });
     // When the check read asks for its first block, the device's cell changes and the
     // installer writes again.
     connect(&Rig.Host, &TSimHost::RequestReceived, &Context, [&](const QByteArray& AFrame) {
-        if (Rewritten || AFrame.size() < 2 || !Rig.Window->Exchange().Checking())
+        if (Rewritten || !Written || DataToPacket(AFrame).FCode != 0x23)
             return;
         Rewritten = true;
         QByteArray Image = Rig.Host.Model().Image();
