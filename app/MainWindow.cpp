@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "FileFilters.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
 #include "FrameSurface.h"
@@ -548,12 +549,6 @@ void TfmMain::WriteSettingsCommand() {
     FExchange->Write();
 }
 
-namespace {
-const char* const kProjectFilter = "Binary file (*.bin);;Any file (*.*)";
-const char* const kTableFilter = "Values file (*.val);;Any file (*.*)";
-const char* const kStatFilter = "Statistic file (*.sts);;Any file (*.*)";
-} // namespace
-
 QString TfmMain::WindowTitle(const QString& AProject) const {
     return AProject.isEmpty() ? QString(Dict(dtWindowTitle)).replace("%s - [%s]", FVersion + " - []")
                               : ProjectWindowTitle(FVersion, AProject);
@@ -561,7 +556,8 @@ QString TfmMain::WindowTitle(const QString& AProject) const {
 
 bool TfmMain::SaveProjectCommand() {
     const QString folder = EnsureProjectFolder();
-    const QString path = FUi->SaveFileName(this, tr("Сохранить проект"), folder, kProjectFilter, "bin");
+    const QString path =
+        FUi->SaveFileName(this, tr("Сохранить проект"), folder, FileDialogFilter(TFileKind::Project), "bin");
     if (path.isEmpty())
         return false;
     const TModelResult result = SaveProjectFile(*FConfiguration, path);
@@ -578,7 +574,8 @@ void TfmMain::OpenProjectCommand() {
     if (!FGuard->MayReplace(tr("Открыть проект"), TUnsavedGuard::ptBoth))
         return;
     const QString folder = EnsureProjectFolder();
-    const QString path = FUi->OpenFileName(this, tr("Открыть проект"), folder, kProjectFilter);
+    const QString path =
+        FUi->OpenFileName(this, tr("Открыть проект"), folder, FileDialogFilter(TFileKind::Project));
     if (path.isEmpty())
         return;
     OpenProjectFrom(path);
@@ -603,7 +600,8 @@ void TfmMain::OpenProjectFrom(const QString& path) {
 
 bool TfmMain::SaveTableCommand() {
     const QString proposed = DataFilePath(ProposedTableFileName(QDateTime::currentDateTime()));
-    const QString path = FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, kTableFilter, "val");
+    const QString path =
+        FUi->SaveFileName(this, tr("Сохранить таблицу"), proposed, FileDialogFilter(TFileKind::Table), "val");
     if (path.isEmpty())
         return false;
     const TModelResult result = SaveTableFile(FConfiguration->Draft(), path);
@@ -618,7 +616,8 @@ bool TfmMain::SaveTableCommand() {
 void TfmMain::LoadTableCommand() {
     if (!FGuard->MayReplace(tr("Загрузить таблицу"), TUnsavedGuard::ptDraft))
         return;
-    const QString path = FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(), kTableFilter);
+    const QString path = FUi->OpenFileName(this, tr("Загрузить таблицу"), WritableDataDir(),
+                                           FileDialogFilter(TFileKind::Table));
     if (path.isEmpty())
         return;
     TModelResult result;
@@ -672,8 +671,8 @@ void TfmMain::CreateStatPage() {
 
 void TfmMain::SaveStatCommand() {
     const QString proposed = QDir(EnsureStatFolder()).filePath(frStat1->ProposedFileName());
-    const QString path =
-        FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed, kStatFilter, "sts");
+    const QString path = FUi->SaveFileName(this, frStat1->acSaveStatFile->text(), proposed,
+                                           FileDialogFilter(TFileKind::Statistics), "sts");
     if (path.isEmpty())
         return;
     const TStatSaveResult result = frStat1->SaveFile(path);
@@ -688,8 +687,8 @@ void TfmMain::SaveStatCommand() {
 void TfmMain::OpenStatCommand() {
     if (frStat1->StatStatus() != stStop)
         return;
-    const QString path =
-        FUi->OpenFileName(this, frStat1->acOpenStatFile->text(), EnsureStatFolder(), kStatFilter);
+    const QString path = FUi->OpenFileName(this, frStat1->acOpenStatFile->text(), EnsureStatFolder(),
+                                           FileDialogFilter(TFileKind::Statistics));
     if (path.isEmpty())
         return;
     const TStatOpenResult result = frStat1->OpenFile(path);

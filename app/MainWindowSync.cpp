@@ -11,6 +11,7 @@
 #include "ConfigDiff.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "FileFilters.h"
 #include "FrameGrid.h"
 #include "LimitChart.h"
 #include "MessageHistory.h"
@@ -34,8 +35,6 @@
 
 namespace {
 constexpr int kRecentCount = 8;
-const char* const kProjectFilterText = "Binary file (*.bin);;Any file (*.*)";
-const char* const kTableFilterText = "Values file (*.val);;Any file (*.*)";
 
 // The settings rows whose value differs from AOther's, with AOther's value as the row shows it.
 QHash<int, QString> ComparedSettingRows(TConfigDataSource& AMine, const TSettings& AOther) {
@@ -288,7 +287,7 @@ void TfmMain::ShowCheck(TConfigExchange::TCheck ACheck, TConfigExchange::TCheckO
 
 void TfmMain::CompareWithProjectCommand() {
     const QString path = FUi->OpenFileName(this, Dict(dtCompareProject).remove(QChar(0x2026)),
-                                           EnsureProjectFolder(), kProjectFilterText);
+                                           EnsureProjectFolder(), FileDialogFilter(TFileKind::Project));
     if (path.isEmpty())
         return;
     TConfiguration file;
@@ -310,7 +309,7 @@ void TfmMain::CompareWithProjectCommand() {
 
 void TfmMain::CompareWithTableCommand() {
     const QString path = FUi->OpenFileName(this, Dict(dtCompareTable).remove(QChar(0x2026)),
-                                           WritableDataDir(), kTableFilterText);
+                                           WritableDataDir(), FileDialogFilter(TFileKind::Table));
     if (path.isEmpty())
         return;
     TTable file;

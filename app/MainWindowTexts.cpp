@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include "Dictionary.h"
+#include "EditHistory.h"
 #include "FrameGrid.h"
 #include "ProgramPage.h"
 #include "SchemaPage.h"
@@ -167,12 +168,14 @@ void TfmMain::UndoTextsChanged() {
     if (!FConfiguration)
         return;
     const QUndoStack& stack = FConfiguration->UndoStack();
-    // The step keeps the language it was made in.
-    auto caption = [](const QString& AVerb, const QString& AStep) {
-        return AStep.isEmpty() ? AVerb : AVerb + QLatin1Char(' ') + AStep;
-    };
-    SetActionText(this, "acUndo", caption(tr("Отменить"), stack.undoText()));
-    SetActionText(this, "acRedo", caption(tr("Повторить"), stack.redoText()));
+    // The step keeps the language it was made in; the caption is a phrase in either language
+    // ("Отменить: вставка", "Undo: paste"), never a verb before a noun in the nominative.
+    const QString undo = stack.undoText();
+    const QString redo = stack.redoText();
+    SetActionText(this, "acUndo",
+                  undo.isEmpty() ? tr("Отменить") : tr("Отменить: %1").arg(StepInPhrase(undo)));
+    SetActionText(this, "acRedo",
+                  redo.isEmpty() ? tr("Повторить") : tr("Повторить: %1").arg(StepInPhrase(redo)));
 }
 
 void TfmMain::SetScopeCaptions() {

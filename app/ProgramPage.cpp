@@ -1,6 +1,7 @@
 #include "ProgramPage.h"
 
 #include "DeviceEpoch.h"
+#include "FileFilters.h"
 
 #include "ConfigFiles.h"
 #include "Configuration.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kProgramFilter = "Binary file (*.bin);;Any file (*.*)";
 
 QString BackupFileName(const QDateTime& ANow) {
     return ANow.toString(QStringLiteral("'backup-'yyMMddHHmmss'.bin'"));
@@ -95,7 +95,7 @@ void TProgramPage::RetranslateUi() {
 void TProgramPage::BrowseCommand() {
     const QString Path = FHost->Ui().OpenFileName(this, tr("Открыть программу"),
                                                   FFileName.isEmpty() ? QDir::homePath() : FFileName,
-                                                  QString::fromLatin1(kProgramFilter));
+                                                  FileDialogFilter(TFileKind::Program));
     if (Path.isEmpty())
         return;
     beFileName->setText(Path);
@@ -213,8 +213,8 @@ void TProgramPage::BackupRead() {
     QString Question;
     const QString Proposed =
         QDir(EnsureProjectFolder()).filePath(BackupFileName(QDateTime::currentDateTime()));
-    const QString Path = FHost->Ui().SaveFileName(this, tr("Сохранить проект"), Proposed,
-                                                  QString::fromLatin1(kProgramFilter), QStringLiteral("bin"));
+    const QString Path = FHost->Ui().SaveFileName(
+        this, tr("Сохранить проект"), Proposed, FileDialogFilter(TFileKind::Program), QStringLiteral("bin"));
     if (Path.isEmpty()) {
         Question = tr("Конфигурация прочитана из устройства, но не сохранена: сохранение в файл "
                       "отменено. Она осталась в окне, и её можно сохранить командой «Сохранить "

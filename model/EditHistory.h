@@ -8,10 +8,19 @@
 #include "LimitCurve.h"
 #include "TableValues.h"
 
+#include <QString>
 #include <QUndoCommand>
 #include <functional>
 
 // One step: the whole state of one target (a table or a curve) before and after.
+// A step's name as it reads after "Отменить: " / "Undo: ": its first letter in lower case,
+// unless the word is an abbreviation ("Вставка" -> "вставка", "USB порт" stays).
+inline QString StepInPhrase(const QString& AStep) {
+    if (AStep.size() < 2 || !AStep.at(0).isUpper() || AStep.at(1).isUpper())
+        return AStep;
+    return AStep.at(0).toLower() + AStep.mid(1);
+}
+
 template <typename TState> class TSnapshotEdit : public QUndoCommand {
 public:
     using TApply = std::function<void(const TState&)>;

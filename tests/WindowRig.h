@@ -41,7 +41,10 @@ public:
         Questions << TQuestion{ACaption, AText, AIcon};
         return Answer;
     }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    // The filters the file dialogs were given, in order.
+    QStringList Filters;
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString& AFilter) override {
+        Filters << AFilter;
         return FileName;
     }
     // The password box: counted; Cancel while PasswordEntry is empty.
@@ -70,8 +73,9 @@ public:
         return true;
     }
     // Like the dialog: the default suffix goes onto a name typed without one.
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString& AFilter,
                          const QString& ADefaultSuffix) override {
+        Filters << AFilter;
         Suffixes << ADefaultSuffix;
         return FileName.isEmpty() || !QFileInfo(FileName).suffix().isEmpty()
                    ? FileName

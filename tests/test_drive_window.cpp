@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "CoverageLegend.h"
 #include "DayNumber.h"
+#include "EditHistory.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
 #include "LimitChart.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void everyLeftRecordingIsOffered();
     void recoveryFileThatCannotBeWrittenIsSaid();
     void replayStartedAgainShowsTheMoment();
+    void fileDialogsSpeakTheLanguage();
+    void undoTextsReadAsPhrases();
 
 private:
     // Opens the drive in the recorder through its command.
@@ -269,6 +272,56 @@ void TestDriveWindow::replayStartedAgainShowsTheMoment() {
         QVERIFY(!stat->Replay()->Active());
         QVERIFY(!rig.Window->LoadableGrid()->ReplayPosition());
     }
+}
+
+// The filters of the file dialogs are in the window's language, not English in a Russian one.
+void TestDriveWindow::fileDialogsSpeakTheLanguage() {
+    TWindowRig rig(FCases.Prefs());
+    rig.Ui.FileName.clear(); // every dialog cancelled
+    auto filters = [&rig] {
+        rig.Ui.Filters.clear();
+        rig.Window->OpenProjectCommand();
+        rig.Window->LoadTableCommand();
+        rig.Window->OpenStatCommand();
+        rig.Window->SaveStatCommand();
+        return rig.Ui.Filters;
+    };
+    const QStringList russian = filters();
+    QCOMPARE(russian, (QStringList{QStringLiteral("Файл проекта (*.bin);;Все файлы (*)"),
+                                   QStringLiteral("Файл таблицы (*.val);;Все файлы (*)"),
+                                   QStringLiteral("Файл статистики (*.sts);;Все файлы (*)"),
+                                   QStringLiteral("Файл статистики (*.sts);;Все файлы (*)")}));
+    SetCurrentLang(lEng);
+    const QStringList english = filters();
+    SetCurrentLang(lRus);
+    QCOMPARE(english,
+             (QStringList{"Project file (*.bin);;Any file (*)", "Values file (*.val);;Any file (*)",
+                          "Statistic file (*.sts);;Any file (*)", "Statistic file (*.sts);;Any file (*)"}));
+}
+
+// "Отменить: вставка", "Undo: paste": the captions of Undo and Redo read as phrases.
+void TestDriveWindow::undoTextsReadAsPhrases() {
+    TWindowRig rig(FCases.Prefs());
+    auto* undo = rig.Window->findChild<QAction*>("acUndo");
+    auto* redo = rig.Window->findChild<QAction*>("acRedo");
+    QVERIFY(undo && redo);
+    auto edit = [&rig](const QString& AText, int AValue) {
+        rig.Config().EditTable(tidDraft, AText, [AValue](TTable& ATable) {
+            TTableValues values = ATable.TableValues();
+            values[0] = {AValue, 0, true};
+            ATable.SetTableValues(values);
+        });
+    };
+    edit(QStringLiteral("Вставка"), 17);
+    QCOMPARE(undo->text(), QStringLiteral("Отменить: вставка"));
+    rig.Config().UndoStack().undo();
+    QCOMPARE(redo->text(), QStringLiteral("Повторить: вставка"));
+    QCOMPARE(undo->text(), QStringLiteral("Отменить"));
+    edit(QStringLiteral("Перенос в черновик"), 18);
+    QCOMPARE(undo->text(), QStringLiteral("Отменить: перенос в черновик"));
+    // An abbreviation keeps its capitals; the English captions are "Undo: %1" and "Redo: %1".
+    QCOMPARE(StepInPhrase(QStringLiteral("USB порт")), QStringLiteral("USB порт"));
+    QCOMPARE(StepInPhrase(QStringLiteral("Paste")), QStringLiteral("paste"));
 }
 
 QTEST_MAIN(TestDriveWindow)

@@ -711,6 +711,14 @@ Qt %2</translation>
         <source>Сетевой порт…</source>
         <translation>Network port…</translation>
     </message>
+    <message>
+        <source>Отменить: %1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>Повторить: %1</source>
+        <translation>Redo: %1</translation>
+    </message>
 </context>
 <context>
     <name>TfrJournal</name>
