@@ -2,6 +2,8 @@
 
 #include "ManualText.h"
 
+#include <algorithm>
+
 namespace {
 TManualEntry E(const char* ATerm, const char* AText) {
     return {QString::fromUtf8(ATerm), QString::fromUtf8(AText)};
@@ -79,18 +81,24 @@ TManualSection Commands() {
            "A statistics recording as CSV, one line per sample. A file cut short (a power loss while "
            "it was written) is converted up to its last whole record; the bytes cut are said on "
            "standard error and the exit status is 0."),
-         E("stats FILE.sts --cells [--scale 0|1|2] [--ratio] -o OUT.csv",
+         E("stats FILE.sts --cells [--scale 0|1|2] [--ratio] [--separator ,|;|tab] -o OUT.csv",
            "The time the engine spent in each cell of the 3D table: 12 lines, row 0 first as table "
            "export writes them, of 32 fields, seconds with one decimal (0.0 where never). Each sample "
            "counts until the next one, at most 1 s; the last counts nothing. --scale: the "
            "engine-speed scale of the columns (default 0: 50 rpm steps; 1: 100; 2: 200). --ratio: "
            "the mean output / input ratio in % there instead, weighted by time (an empty field where "
-           "no input was recorded)."),
+           "no input was recorded). --separator: fields separated by commas (default) or tabs with "
+           "decimal points, or by ';' with decimal commas, as a spreadsheet of a comma locale reads "
+           "them."),
          E("record -o FILE.sts [--for DURATION] [--rate N] [--within S]",
            "Record live values without the window: N reads a second (1..10, default 5), each sample "
            "appended to FILE.sts as a whole record at once and forced to the disk at least every 5 s, "
-           "so the file is a valid recording whenever the program stops, even killed. Ends after "
-           "DURATION (30s, 10m, 8h; a plain number is seconds) or at Ctrl+C or SIGTERM, with exit 0. "
+           "so the file is a valid recording whenever the program stops, even killed. An existing "
+           "FILE.sts stays as it was until the first sample is in (the samples go to a hidden file "
+           "beside it, which takes its name then). Ends after DURATION (30s, 10m, 8h, at most 366 "
+           "days; a plain number is seconds) or at Ctrl+C or SIGTERM, with exit 0; a run that "
+           "recorded no sample (no device found, Ctrl+C during the search, a device that never "
+           "answered) says so and ends with exit 1. "
            "A progress line every 10 s on standard error. A device that stops answering is polled "
            "again (without -p: searched for again) and the gap stays in the file."),
          E("diff A B [--cells]",
@@ -115,7 +123,12 @@ QString CliCommandManual(const QString& ACommand) {
         if (entry.Term.section(QLatin1Char(' '), 0, 0) != ACommand)
             continue;
         part.Entries << entry;
-        for (const QString& form : entry.Term.split(QStringLiteral(" | ")))
+        // "journal read -o FILE | journal clear" is two forms; "history [list | show N]" is one.
+        QStringList forms = entry.Term.split(QStringLiteral(" | "));
+        if (!std::all_of(forms.begin(), forms.end(),
+                         [&ACommand](const QString& AForm) { return AForm.startsWith(ACommand + ' '); }))
+            forms = QStringList{entry.Term};
+        for (const QString& form : forms)
             synopsis << QStringLiteral("tarvel-cli [global options] %1").arg(form);
     }
     if (part.Entries.isEmpty())

@@ -588,7 +588,8 @@ void TestCli::writeVerifyAfterALostConfirmation() {
     QCOMPARE(plain.Exit, int(exDevice));
     // The device took the image: without its confirmation the outcome is unknown, not a failure.
     QCOMPARE(plain.Err.trimmed(),
-             QStringLiteral("unknown: the device may hold the configuration written; read it to check (No CRC answer)"));
+             QStringLiteral(
+                 "unknown: the device may hold the configuration written; read it to check (No CRC answer)"));
     QCOMPARE(host.Model().Image().left(23).toHex().mid(0, 24), original.left(23).toHex().mid(0, 24));
 
     host.Model().SetKind(3);
@@ -636,8 +637,12 @@ void TestCli::helpOfOneCommand_data() {
                              << QStringList{"settime"};
     QTest::newRow("record") << "record" << QStringList{"--for DURATION", "tarvel-cli --help"}
                             << QStringList{"EXAMPLES"};
-    QTest::newRow("the whole manual") << "" << QStringList{"COMMANDS", "EXIT STATUS", "flash FILE"}
-                                      << QStringList{};
+    QTest::newRow("history")
+        << "history"
+        << QStringList{"tarvel-cli [global options] history [list [--format text|csv|json] | show N]"}
+        << QStringList{"record -o"};
+    QTest::newRow("the whole manual")
+        << "" << QStringList{"COMMANDS", "EXIT STATUS", "flash FILE"} << QStringList{};
 }
 
 void TestCli::helpOfOneCommand() {
@@ -645,7 +650,8 @@ void TestCli::helpOfOneCommand() {
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     QProcess process;
-    process.start(QStringLiteral(TARVEL_CLI_PROGRAM), command.isEmpty() ? QStringList{"help"} : QStringList{"help", command});
+    process.start(QStringLiteral(TARVEL_CLI_PROGRAM),
+                  command.isEmpty() ? QStringList{"help"} : QStringList{"help", command});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     const QString out = QString::fromUtf8(process.readAllStandardOutput()).simplified();
