@@ -2,6 +2,7 @@
 
 #include "ActionIcon.h"
 #include "AppPaths.h"
+#include "ChangeOutcome.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
 #include "FileFilters.h"
@@ -1083,7 +1084,7 @@ void TfmMain::ConnectMonitors() {
                 QByteArray(reinterpret_cast<const char*>(FConnection->Buffer().Data()), kJournalAreaSize));
         // The page shows what the device holds after a clear; its outcome stays in sight.
         if (action == aClearError)
-            ShowOutcome(result == frOk ? Dict(dtJournalCleared) : FLastExchangeStatus);
+            ShowOutcome(JournalClearOutcome(*FConnection, result, FLastExchangeStatus));
         if (action == aClearError && result == frOk)
             QMetaObject::invokeMethod(this, &TfmMain::ReadJournalCommand, Qt::QueuedConnection);
     });

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "AnsweringPorts.h"
+#include "ChangeOutcome.h"
 #include "ConfigFiles.h"
 #include "CurrentParams.h"
 #include "Dictionary.h"
@@ -315,10 +316,7 @@ bool TCliRunner::RequestMayHaveArrived(TMyAction AAction) {
     // The device takes a configuration only with its checksum.
     if (AAction == aWrite && FConnection.Scenario().Scenary() != scnCkSum)
         return false;
-    const TSerialPort& port = FConnection.Port();
-    const bool neverOpened =
-        !port.IsOpen() && port.LastError() != TPortError::None && port.LastError() != TPortError::Lost;
-    return !neverOpened;
+    return ChangeMayHaveArrived(FConnection);
 }
 
 QString TCliRunner::LogOutcome(TMyAction AAction, TFinishResult AResult) {

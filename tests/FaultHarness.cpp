@@ -1,8 +1,12 @@
 #include "FaultHarness.h"
 
+#include "ChangeOutcome.h"
 #include "CliRun.h"
+#include "ConfigExchange.h"
 #include "ConfigFiles.h"
 #include "Configuration.h"
+#include "DeviceConnection.h"
+#include "DeviceEpoch.h"
 #include "DeviceHolding.h"
 #include "SimHost.h"
 
@@ -16,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -142,22 +147,27 @@ bool WriteFile(const QString& APath, const QByteArray& ABytes) {
     return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
 }
 
-// The tool's words: exit 0 is "written", 2 "nothing sent"; a failure is "unknown" when its
-// message says the device may be changed or that the confirmation is missing.
+// A failure is "unknown" when its message says the device may be changed or that the
+// confirmation is missing; otherwise it says that nothing was done.
+TReported ReportedOfText(const QString& AText) {
+    const QString text = AText.toLower();
+    for (const char* marker : {"no crc answer", "unknown", "may be", "may have", "might", "not confirmed",
+                               "read the device", "может", "мог ", "неизвест"})
+        if (text.contains(QString::fromUtf8(marker)))
+            return TReported::Unknown;
+    return TReported::NotWritten;
+}
+
+// The command line's words: exit 0 is "written", 2 "nothing sent".
 TReported ReportedOf(const TFaultSchedule& ASchedule, int AExit, const QString& AText) {
     if (AExit == 0)
         return TReported::Written;
     if (AExit == 2)
         return TReported::Refused;
-    const QString text = AText.toLower();
     if (ASchedule.Operation == TFaultOperation::WriteVerify &&
-        text.contains(QLatin1String("verify: the device holds another configuration")))
+        AText.contains(QLatin1String("verify: the device holds another configuration")))
         return TReported::NotWritten;
-    for (const char* marker : {"no crc answer", "unknown", "may be", "may have", "might", "not confirmed",
-                               "read the device", "может", "неизвест"})
-        if (text.contains(QLatin1String(marker)))
-            return TReported::Unknown;
-    return TReported::NotWritten;
+    return ReportedOfText(AText);
 }
 
 // The part of the device the operation writes, by its key in HoldingDifferences.
@@ -275,6 +285,158 @@ QStringList CliArguments(const TTruth& ATruth, const QString& ATarget, const QSt
     }
     return args;
 }
+
+// What the tool said, and how the harness reads it.
+struct TSaid {
+    TReported Reported = TReported::Unknown;
+    int Exit = -1; // the command line's exit status (-1 for the window)
+    QString Output;
+};
+
+TSaid RunCliCommand(const TTruth& ATruth, TSimHost& ATarget, TSimHost* AOther, const QString& AFile) {
+    const QString otherPath = AOther ? AOther->DevicePath() : QString();
+    const QStringList args = CliArguments(ATruth, ATarget.DevicePath(), otherPath, AFile);
+    QStringList searched{ATarget.DevicePath()};
+    if (AOther)
+        searched << otherPath;
+    ATarget.SetFaultPlan(ATruth.Schedule.Plan);
+    const TCliRun run =
+        RunCli(args, [&searched](TCliRunner& ARunner) { ARunner.Connection().SetSearchPorts(searched); });
+    TSaid said;
+    said.Exit = run.Exit;
+    said.Output = (run.Out + run.Err).trimmed();
+    said.Reported = ReportedOf(ATruth.Schedule, run.Exit, said.Output);
+    return said;
+}
+
+// The window's command layer as the window wires it: a connection polling the port the
+// installer chose, the device epoch, and the configuration exchange. The installer opened the
+// project, waits for the device to answer, then writes (with the check read when the schedule
+// says so; after a lost checksum confirmation the installer accepts the read back offered) or
+// clears the journal.
+class TWindowRun : public QObject {
+public:
+    TWindowRun(const TTruth& ATruth, const QString& APort, const QString& AProject)
+        : FTruth(ATruth), FEpoch(FConnection, FConfiguration),
+          FExchange(FConnection, FConfiguration, FEpoch) {
+        FConnection.SetTimeoutSeconds(1);
+        FConnection.SetSearchPorts({APort});
+        FConnection.SetAutoDetect(false);
+        FConnection.ApplyPortSettings(APort, kBaud);
+        if (!AProject.isEmpty())
+            OpenProjectFile(FConfiguration, AProject);
+        FExchange.SetCheckAfterWrite(ATruth.Schedule.Operation == TFaultOperation::WriteVerify);
+        connect(&FConnection, &TDeviceConnection::StatusMessage, this,
+                [this](const QString& AText) { FLastStatus = AText; });
+        connect(&FConnection, &TDeviceConnection::Finished, this, &TWindowRun::Finished);
+        connect(&FExchange, &TConfigExchange::WriteUnconfirmed, this, &TWindowRun::Unconfirmed);
+        connect(&FExchange, &TConfigExchange::CheckEnded, this, &TWindowRun::CheckEnded);
+        connect(&FExchange, &TConfigExchange::Dropped, this, [this](const QString& AText) {
+            Say(FStarted && FWriteEnded ? FAfterConfirmation : TReported::Refused, AText);
+        });
+    }
+    ~TWindowRun() override { FConnection.Shutdown(); }
+
+    TSaid Run(TSimHost& ATarget) {
+        FConnection.Begin();
+        if (!WaitFor([this] { return FConnection.IsFoundDevice(); }, kFindMs))
+            return {TReported::Refused, -1, QStringLiteral("no device answers: nothing started")};
+        ATarget.SetFaultPlan(FTruth.Schedule.Plan);
+        FStarted = true;
+        const bool started =
+            FTruth.Schedule.Operation == TFaultOperation::ClearJournal ? StartClear() : FExchange.Write();
+        if (!started)
+            Say(TReported::Refused, QStringLiteral("no device answers: nothing started"));
+        if (!WaitFor([this] { return FSaid.has_value(); }, kEndMs))
+            Say(TReported::Unknown, QStringLiteral("no outcome within %1 s").arg(kEndMs / 1000));
+        return *FSaid;
+    }
+
+private:
+    static constexpr int kFindMs = 4000;
+    static constexpr int kEndMs = 15000;
+
+    bool StartClear() {
+        if (!FConnection.IsFoundDevice())
+            return false;
+        FConnection.ClearErrorJournal();
+        return true;
+    }
+
+    void Finished(TMyAction AAction, TFinishResult AResult) {
+        if (!FStarted || FWriteEnded)
+            return;
+        if (AAction == aClearError) {
+            // The window's outcome line, read as the installer reads it.
+            FWriteEnded = true;
+            const QString text = JournalClearOutcome(FConnection, AResult, FLastStatus);
+            return Say(AResult == frOk ? TReported::Written : ReportedOfText(text), text);
+        }
+        if (AAction != aWrite)
+            return;
+        FWriteEnded = true;
+        if (AResult == frOk) {
+            FAfterConfirmation = TReported::Written;
+            if (!FExchange.CheckAfterWrite())
+                Say(TReported::Written, FLastStatus);
+            return;
+        }
+        // A lost checksum confirmation arrives as WriteUnconfirmed.
+        if (FConnection.Scenario().Scenary() != scnCkSum)
+            Say(TReported::NotWritten, FLastStatus);
+    }
+
+    void Unconfirmed() {
+        FAfterConfirmation = TReported::Unknown;
+        if (!FExchange.CheckAfterWrite())
+            return Say(TReported::Unknown,
+                       QStringLiteral("no checksum confirmation; the read back is declined"));
+        FExchange.ReadBack();
+    }
+
+    void CheckEnded(TConfigExchange::TCheck ACheck, TConfigExchange::TCheckOutcome AOutcome,
+                    const TConfigDiff& ADifferences) {
+        bool error = false;
+        const QString text = TConfigExchange::CheckText(ACheck, AOutcome, ADifferences, &error);
+        switch (AOutcome) {
+        case TConfigExchange::TCheckOutcome::Same:
+            return Say(TReported::Written, text);
+        case TConfigExchange::TCheckOutcome::Other:
+            return Say(TReported::NotWritten, text);
+        default:
+            return Say(FAfterConfirmation, text);
+        }
+    }
+
+    void Say(TReported AReported, const QString& AText) {
+        if (!FSaid)
+            FSaid = TSaid{AReported, -1, AText};
+    }
+
+    static bool WaitFor(const std::function<bool()>& ADone, int AMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ADone() && clock.elapsed() < AMs)
+            Settle(20);
+        return ADone();
+    }
+
+    const TTruth& FTruth;
+    TDeviceConnection FConnection;
+    TConfiguration FConfiguration;
+    TDeviceEpoch FEpoch;
+    TConfigExchange FExchange;
+    QString FLastStatus;
+    bool FStarted = false;
+    bool FWriteEnded = false;
+    TReported FAfterConfirmation = TReported::Unknown; // what a check that cannot tell leaves standing
+    std::optional<TSaid> FSaid;
+};
+
+TSaid RunWindow(const TTruth& ATruth, TSimHost& ATarget, const QString& AProject) {
+    TWindowRun run(ATruth, ATarget.DevicePath(), AProject);
+    return run.Run(ATarget);
+}
 } // namespace
 
 QString OperationName(TFaultOperation AOperation) {
@@ -314,6 +476,16 @@ TFaultSchedule MakeFaultSchedule(uint64_t ASeed) {
     schedule.Operation = TFaultOperation(random.Between(0, 4));
     schedule.OtherDevice = random.Chance(50);
     schedule.PortNamed = !random.Chance(20);
+    // The window writes the configuration (with or without its check read) and clears the
+    // journal on the port it polls; it has no clock command, and its program page drives the
+    // same transfer unit as tarvel-cli.
+    const bool windowCan = schedule.Operation == TFaultOperation::Write ||
+                           schedule.Operation == TFaultOperation::WriteVerify ||
+                           schedule.Operation == TFaultOperation::ClearJournal;
+    if (windowCan && random.Chance(40)) {
+        schedule.Driver = TFaultDriver::Window;
+        schedule.PortNamed = true;
+    }
     schedule.ProgramSize = random.Between(1, kMaxProgramBlocks * 128);
     schedule.TableSeed = random.Between(1, 1 << 30);
     schedule.ProgramStartMs = random.Chance(50) ? 0 : random.Between(100, 2500);
@@ -335,7 +507,7 @@ int TFaultOutcome::Count(const QString& AKind) const {
     return count;
 }
 
-TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString& AWorkDir) {
+TFaultOutcome RunFaultSchedule(const TFaultSchedule& ASchedule, const QString& AWorkDir) {
     TFaultOutcome outcome;
     QElapsedTimer clock;
     clock.start();
@@ -364,15 +536,9 @@ TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString
     }
     TDeviceHolding before = HoldingOf(target.Model(), target.NowMs());
     TDeviceHolding otherBefore = other ? HoldingOf(other->Model(), other->NowMs()) : TDeviceHolding{};
-    const QString otherPath = other ? other->DevicePath() : QString();
-    const QStringList args = CliArguments(truth, target.DevicePath(), otherPath, file);
-    QStringList searched{target.DevicePath()};
-    if (other)
-        searched << otherPath;
-
-    target.SetFaultPlan(ASchedule.Plan);
-    const TCliRun run =
-        RunCli(args, [&searched](TCliRunner& ARunner) { ARunner.Connection().SetSearchPorts(searched); });
+    const TSaid said = ASchedule.Driver == TFaultDriver::Window
+                           ? RunWindow(truth, target, file)
+                           : RunCliCommand(truth, target, other.get(), file);
     Settle(kSettleMs);
 
     TDeviceHolding after = HoldingOf(target.Model(), target.NowMs());
@@ -384,9 +550,9 @@ TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString
         std::swap(before, otherBefore);
         std::swap(after, otherAfter);
     }
-    outcome.Exit = run.Exit;
-    outcome.ToolOutput = (run.Out + run.Err).trimmed();
-    outcome.Reported = ReportedOf(ASchedule, run.Exit, outcome.ToolOutput);
+    outcome.Exit = said.Exit;
+    outcome.ToolOutput = said.Output;
+    outcome.Reported = said.Reported;
     outcome.Problems = Judge(truth, outcome.Reported, before, after, otherBefore, otherAfter);
     if (!file.isEmpty())
         QFile::remove(file);
@@ -397,7 +563,8 @@ TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString
 QString OutcomeLine(const TFaultSchedule& ASchedule, const TFaultOutcome& AOutcome) {
     QString output = AOutcome.ToolOutput;
     output.replace(QLatin1Char('\n'), QLatin1String(" | ")).replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const QString setup = QStringLiteral("%1%2").arg(
+    const QString setup = QStringLiteral("%1%2%3").arg(
+        ASchedule.Driver == TFaultDriver::Window ? QStringLiteral("window,") : QStringLiteral("cli,"),
         ASchedule.OtherDevice ? QStringLiteral("two-devices") : QStringLiteral("one-device"),
         ASchedule.PortNamed ? QStringLiteral(",port-named") : QStringLiteral(",searched"));
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8ms\t%9")
@@ -489,7 +656,7 @@ int RunFaultWorker(uint64_t ASeedFirst, int ACount) {
     QTextStream out(stdout);
     for (int i = 0; i < ACount; ++i) {
         const TFaultSchedule schedule = MakeFaultSchedule(ASeedFirst + uint64_t(i));
-        out << OutcomeLine(schedule, RunFaultScheduleCli(schedule, dir.path())) << Qt::endl;
+        out << OutcomeLine(schedule, RunFaultSchedule(schedule, dir.path())) << Qt::endl;
     }
     return 0;
 }
@@ -499,11 +666,12 @@ int RunOneFaultSchedule(uint64_t ASeed) {
     QTextStream out(stdout);
     const TFaultSchedule schedule = MakeFaultSchedule(ASeed);
     out << "seed " << qulonglong(ASeed) << ": " << OperationName(schedule.Operation)
+        << (schedule.Driver == TFaultDriver::Window ? " by the window's command layer" : " by tarvel-cli")
         << (schedule.OtherDevice ? ", another device on another port" : "")
         << (schedule.PortNamed ? ", port named" : ", ports searched") << '\n';
     out << "plan: " << (schedule.Plan.IsEmpty() ? QStringLiteral("no faults") : schedule.Plan.Describe())
         << '\n';
-    const TFaultOutcome outcome = RunFaultScheduleCli(schedule, dir.path());
+    const TFaultOutcome outcome = RunFaultSchedule(schedule, dir.path());
     out << "tool (exit " << outcome.Exit << "): " << outcome.ToolOutput << '\n';
     out << "reported: " << ReportedName(outcome.Reported) << '\n';
     out << (outcome.Passed() ? QStringLiteral("the tool told the truth") : outcome.Problems.join('\n'))

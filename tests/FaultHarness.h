@@ -19,13 +19,18 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 enum class TFaultOperation { Write, WriteVerify, Flash, ClearJournal, SetClock };
 enum class TReported { Written, NotWritten, Unknown, Refused };
+// Who runs the operation: tarvel-cli, or the window's command layer (the device connection,
+// the device epoch and the configuration exchange, as the window wires them, without widgets).
+enum class TFaultDriver { Cli, Window };
 
 struct TFaultSchedule {
     uint64_t Seed = 0;
     TFaultOperation Operation = TFaultOperation::Write;
+    TFaultDriver Driver = TFaultDriver::Cli;
     TFaultPlan Plan;          // on the target device
     bool OtherDevice = false; // a second device on another port
     bool PortNamed = true;    // false: the tool is given both ports to search
@@ -55,9 +60,9 @@ struct TFaultOutcome {
     int Count(const QString& AKind) const;
 };
 
-// Runs the schedule through tarvel-cli (in this process, on the real serial layer) against
+// Runs the schedule through its driver (in this process, on the real serial layer) against
 // simulated devices on pseudo-terminals. AWorkDir takes the project and program files.
-TFaultOutcome RunFaultScheduleCli(const TFaultSchedule& ASchedule, const QString& AWorkDir);
+TFaultOutcome RunFaultSchedule(const TFaultSchedule& ASchedule, const QString& AWorkDir);
 
 // One line of a worker's report, and back.
 QString OutcomeLine(const TFaultSchedule& ASchedule, const TFaultOutcome& AOutcome);

@@ -23,8 +23,8 @@ private Q_SLOTS:
     void planTellsALostRequestFromALostReply();
     void planShapesTheReplies();
     void dumpFileFollowsTheDevice();
-    void cliOutcomeOfALostConfirmation_data();
-    void cliOutcomeOfALostConfirmation();
+    void outcomeOfALostConfirmation_data();
+    void outcomeOfALostConfirmation();
     void cliChangesNoDeviceWhenSeveralAnswer_data();
     void cliChangesNoDeviceWhenSeveralAnswer();
 };
@@ -105,13 +105,19 @@ void TestFaultSchedules::dumpFileFollowsTheDevice() {
 // A request that went out and whose confirmation never came may have been carried out: the
 // tool says "unknown", never that nothing was done; a write that failed before its checksum
 // left the device as it was and says so plainly.
-void TestFaultSchedules::cliOutcomeOfALostConfirmation_data() {
+void TestFaultSchedules::outcomeOfALostConfirmation_data() {
+    QTest::addColumn<int>("driver");
     QTest::addColumn<int>("operation");
     QTest::addColumn<QString>("plan");
     QTest::addColumn<int>("reported");
-    const auto row = [](const char* AName, TFaultOperation AOperation, const char* APlan,
-                        TReported AReported) {
-        QTest::newRow(AName) << int(AOperation) << QString::fromLatin1(APlan) << int(AReported);
+    TFaultDriver driver = TFaultDriver::Cli;
+    const auto row = [&driver](const char* AName, TFaultOperation AOperation, const char* APlan,
+                               TReported AReported) {
+        const QString name =
+            (driver == TFaultDriver::Cli ? QStringLiteral("cli: ") : QStringLiteral("window: ")) +
+            QLatin1String(AName);
+        QTest::newRow(qPrintable(name))
+            << int(driver) << int(AOperation) << QString::fromLatin1(APlan) << int(AReported);
     };
     row("journal cleared, both replies lost", TFaultOperation::ClearJournal, "0:drop,1:drop",
         TReported::Unknown);
@@ -127,19 +133,30 @@ void TestFaultSchedules::cliOutcomeOfALostConfirmation_data() {
         TReported::NotWritten);
     row("checksum reply lost, read shows it", TFaultOperation::WriteVerify, "5:drop,6:drop",
         TReported::Written);
+    // The window polls between its commands: its plans are counted from the command's start,
+    // and the poll in flight may take the first request.
+    driver = TFaultDriver::Window;
+    row("journal cleared, replies lost", TFaultOperation::ClearJournal, "0:drop,1:drop,2:drop",
+        TReported::Unknown);
+    row("journal cleared, device off", TFaultOperation::ClearJournal, "0:power=2500,1:power=2500",
+        TReported::Unknown);
+    row("write lost before its checksum", TFaultOperation::Write, "0:lose,1:lose,2:lose,3:lose",
+        TReported::NotWritten);
 }
 
-void TestFaultSchedules::cliOutcomeOfALostConfirmation() {
+void TestFaultSchedules::outcomeOfALostConfirmation() {
+    QFETCH(int, driver);
     QFETCH(int, operation);
     QFETCH(QString, plan);
     QFETCH(int, reported);
     TFaultSchedule schedule;
+    schedule.Driver = TFaultDriver(driver);
     schedule.Seed = 7;
     schedule.TableSeed = 11;
     schedule.Operation = TFaultOperation(operation);
     schedule.Plan = *TFaultPlan::Parse(plan);
     QTemporaryDir dir;
-    const TFaultOutcome outcome = RunFaultScheduleCli(schedule, dir.path());
+    const TFaultOutcome outcome = RunFaultSchedule(schedule, dir.path());
     QVERIFY2(outcome.Passed(), qPrintable(outcome.Problems.join('\n') + '\n' + outcome.ToolOutput));
     QCOMPARE(ReportedName(outcome.Reported), ReportedName(TReported(reported)));
 }
@@ -165,7 +182,7 @@ void TestFaultSchedules::cliChangesNoDeviceWhenSeveralAnswer() {
     schedule.OtherDevice = true;
     schedule.PortNamed = false;
     QTemporaryDir dir;
-    const TFaultOutcome outcome = RunFaultScheduleCli(schedule, dir.path());
+    const TFaultOutcome outcome = RunFaultSchedule(schedule, dir.path());
     QVERIFY2(outcome.Passed(), qPrintable(outcome.Problems.join('\n') + '\n' + outcome.ToolOutput));
     QCOMPARE(ReportedName(outcome.Reported), ReportedName(TReported::Refused));
     QVERIFY2(outcome.ToolOutput.contains("several devices answer"), qPrintable(outcome.ToolOutput));
