@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Dictionary.h"
+#include "InstallReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,16 +29,6 @@ enum class TCliCommand {
 };
 enum class THistoryAction { List, Show };
 
-// The installation report's fields (report --vehicle ...).
-struct TReportFields {
-    QString Vehicle; // make and model
-    QString Vin;
-    QString Plate;
-    QString Odometer;
-    QString Customer;
-    QString Installer;
-    QString Note;
-};
 enum class TParamsFormat { Text, Csv, Json };
 
 struct TCliOptions {
@@ -65,7 +56,7 @@ struct TCliOptions {
     QString BackupFile;  // flash: the configuration is read into this project file first
     bool Verify = false; // write: read the image back and compare
     bool Help = false;
-    QString HelpCommand; // help COMMAND: the part of the manual about that command
+    QString HelpCommand;   // help COMMAND: the part of the manual about that command
     QStringList TableArgs; // what follows "table"
     QString OtherFile;     // diff: the second side (InputFile the first); "device" for the device
     bool EachCell = false; // diff: a line per table cell instead of one folded line

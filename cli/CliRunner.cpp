@@ -11,6 +11,7 @@
 #include "PortList.h"
 #include "Preferences.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
 #include "ScopeCommand.h"
 #include "StatsCommand.h"
 
@@ -183,7 +184,7 @@ void TCliRunner::Begin() {
     if (FOptions.Command == TCliCommand::History)
         return Finish(RunHistoryCommand(FOptions, *this));
     if (FOptions.Command == TCliCommand::Report)
-        return Fail(exUsage, QStringLiteral("report is not available in this build"));
+        return BeginReport();
     if (FOptions.Command == TCliCommand::Ports) {
         for (const QString& name : SerialPortNames())
             FOut << name << '\n';
@@ -440,6 +441,38 @@ void TCliRunner::BeginDiff() {
     if (!LoadDeviceKey() || !PrepareLog())
         return Finish(exUsage);
     AcquireDevice([this] { ReadDeviceForDiff(); });
+}
+
+void TCliRunner::BeginReport() {
+    if (!CheckOutputTarget())
+        return Finish(exUsage);
+    if (FOptions.InputFile != QLatin1String(kDiffDeviceWord)) {
+        TReportOrigin origin;
+        if (!LoadReportSource(FOptions, *this, FConfiguration, &origin))
+            return Finish(exUsage);
+        return Finish(WriteReport(FOptions, *this, FConfiguration, origin));
+    }
+    if (!LoadDeviceKey() || !PrepareLog())
+        return Finish(exUsage);
+    // A device that does not answer is no report: exit 2, nothing written.
+    AcquireDevice([this] {
+        connect(&FConnection, &TDeviceConnection::Finished, this,
+                [this](TMyAction action, TFinishResult result) {
+                    if (result != frOk)
+                        return Fail(exUsage, FailureText());
+                    if (action != aProgName)
+                        return;
+                    const TModelResult decoded =
+                        FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
+                    for (const QString& line : decoded.Errors + decoded.Warnings)
+                        FErr << line << Qt::endl;
+                    LogbookProblem(FLogbook.AddConfiguration(
+                        TLogOperation::Read, PortName(), FConfiguration.ProgramName(), FConfiguration, 1));
+                    const TReportOrigin origin{FOptions.InputFile, PortName(), FConfiguration.ProgramName()};
+                    Finish(WriteReport(FOptions, *this, FConfiguration, origin));
+                });
+        FConnection.StartReadSettings();
+    });
 }
 
 bool TCliRunner::LoadHistorySide(int ANumber, TDiffSide& ASide) {

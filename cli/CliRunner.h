@@ -71,6 +71,7 @@ private:
     void VerifyWrite();
     // diff: the file sides are read first; the device, when named, is read last.
     void BeginDiff();
+    void BeginReport();
     // A history:N side; false after the message when the entry is missing or damaged.
     bool LoadHistorySide(int ANumber, TDiffSide& ASide);
     // The port the exchange went to.

@@ -14,8 +14,9 @@ std::unique_ptr<QCoreApplication> MakeCliApplication(int& AArgc, char** AArgv) {
     for (int i = 1; i < AArgc; ++i)
         arguments << QString::fromLocal8Bit(AArgv[i]);
     const TCliOptions options = ParseCliArguments(arguments).Options;
-    const bool picture = options.Command == TCliCommand::Scope &&
-                         !options.OutputFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const bool picture = (options.Command == TCliCommand::Scope &&
+                          !options.OutputFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) ||
+                         options.Command == TCliCommand::Report;
     if (!picture)
         return std::make_unique<QCoreApplication>(AArgc, AArgv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -20,3 +20,4 @@ tarvel_add_test(test_fault_schedules TIMEOUT 400
 tarvel_add_test(test_cli_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_history.cpp LIBS tarvel_cli tarvel_sim)
 target_compile_definitions(test_cli_history PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
 add_dependencies(test_cli_history tarvel-cli)
+tarvel_add_test(test_cli_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_report.cpp LIBS tarvel_cli tarvel_sim)

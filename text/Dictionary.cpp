@@ -648,9 +648,13 @@ const char* const kTexts[][3] = {
     // dtReportPrinted
     {"Отчёт отправлен на печать", "The report was sent to the printer", "The report was sent to the printer"},
     // dtReportPage
-    {"Страница %1 из %2", "Page %1 of %2", "Page %1 of %2"},
+    {"Страница %1", "Page %1", "Page %1"},
     // dtReportSignature
     {"Подпись установщика", "Installer's signature", "Installer's signature"},
+    // dtReportYes
+    {"да", "yes", "yes"},
+    // dtReportNo
+    {"нет", "no", "no"},
 };
 
 static_assert(std::size(kTexts) == dtCount, "one row per TTextId");

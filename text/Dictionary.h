@@ -293,6 +293,8 @@ enum TTextId : int {
     dtReportPrinted,
     dtReportPage,
     dtReportSignature,
+    dtReportYes,
+    dtReportNo,
     dtCount
 };
 

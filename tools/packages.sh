@@ -7,6 +7,7 @@ TARVEL_PACKAGES=(
     qt6-translations-l10n
     libqt6svg6 desktop-file-utils appstream
     ser2net
+    poppler-utils
 )
 
 tarvel_ensure_packages() {
