@@ -784,8 +784,8 @@ void TfmMain::RefreshPortCombo() {
 
 // ---- status ---------------------------------------------------------------------------------
 
-void TfmMain::ShowOutcome(const QString& AText, bool ALasting) {
-    FHistory->Add(TMessageHistory::mkInfo, AText);
+void TfmMain::ShowOutcome(const QString& AText, bool ALasting, int AKind) {
+    FHistory->Add(TMessageHistory::TKind(AKind), AText);
     FOutcomePanel->setText(AText);
     FOutcomePanel->show();
     if (ALasting)

@@ -75,7 +75,8 @@ public:
     // for kOutcomeShownMs, so that the next poll's status does not take it away at once.
     // ALasting: the outcome of a change that cannot be taken back (a program replacement) stays
     // until the next outcome replaces it.
-    void ShowOutcome(const QString& AText, bool ALasting = false);
+    // AKind: how the message history files it (TMessageHistory::TKind; 0: a message).
+    void ShowOutcome(const QString& AText, bool ALasting = false, int AKind = 0);
     static constexpr int kOutcomeShownMs = 5000;
 
     TDeviceConnection& Connection() { return *FConnection; }

@@ -74,6 +74,11 @@ TProgramPage::TProgramPage(std::unique_ptr<TProgramPageHost> AHost, QWidget* APa
     });
     // Direct: an end that was still on its way when the read began must not count for it.
     connect(&Connection, &TDeviceConnection::Finished, this, &TProgramPage::FollowBackupRead);
+    connect(&Connection, &TDeviceConnection::StatusChanged, this, &TProgramPage::FollowConnection);
+    connect(&Connection, &TDeviceConnection::Finished, this, &TProgramPage::FollowConnection);
+    connect(&Connection, &TDeviceConnection::PortFound, this, &TProgramPage::FollowConnection);
+    connect(&Connection, &TDeviceConnection::ConfigRead, this,
+            [this] { FReadPort = FHost->Connection().Port().PortName(); });
     RetranslateUi();
 }
 
@@ -130,8 +135,43 @@ void TProgramPage::SetProgFileSize(int ASize) {
     btWriteProgramm->setEnabled(true);
 }
 
+// Which device answers and since when it is missing; the program page asks this when the
+// installer starts a replacement.
+void TProgramPage::FollowConnection() {
+    TDeviceConnection& Connection = FHost->Connection();
+    if (Connection.IsFoundDevice()) {
+        FLastFoundPort = Connection.Port().PortName();
+        FMissingClock.invalidate();
+    } else if (!FMissingClock.isValid() && !FLastFoundPort.isEmpty()) {
+        FMissingClock.start();
+    }
+}
+
+QString TProgramPage::WriteQuestion() const {
+    const TDeviceConnection& Connection = FHost->Connection();
+    QString Text = DictShown(dtWriteProgramQuestion) + QStringLiteral("\n\n");
+    if (!Connection.IsFoundDevice())
+        return Text +
+               (FLastFoundPort.isEmpty()
+                    ? tr("Устройство не отвечает.")
+                    : tr("Устройство не отвечает; последним оно отвечало на порту %1.").arg(FLastFoundPort));
+    const QString Port = Connection.Port().PortName();
+    // The name belongs to the device epoch that read it: a device that answered since is unread.
+    const TDeviceEpoch* Epoch = FHost->Epoch();
+    const QString Name = Epoch ? Epoch->ProgramName() : FHost->Configuration().ProgramName();
+    // The window's configuration and program name came from the device on another port: the
+    // device that answers now is another one, and nothing of it has been read.
+    if (!FReadPort.isEmpty() && FReadPort != Port)
+        return Text + tr("Порт %1: отвечает другое устройство, чем прочитанное с порта %2; его программа "
+                         "не прочитана.")
+                          .arg(Port, FReadPort);
+    if (Name.isEmpty() || FReadPort.isEmpty())
+        return Text + tr("Порт %1: устройство, программа которого ещё не прочитана.").arg(Port);
+    return Text + tr("Порт %1: устройство с программой «%2».").arg(Port, Name);
+}
+
 void TProgramPage::WriteProgramCommand() {
-    if (!FHost->Ui().ConfirmIrreversible(this, Dict(dtWriteConfirmCaption), DictShown(dtWriteProgramQuestion),
+    if (!FHost->Ui().ConfirmIrreversible(this, Dict(dtWriteConfirmCaption), WriteQuestion(),
                                          QMessageBox::Question))
         return;
     // The file's current content is what goes to the device; if it cannot be read now the
@@ -150,11 +190,25 @@ void TProgramPage::OfferBackupThenTransfer() {
     FRestoreTimer.stop();
     TDeviceConnection& Connection = FHost->Connection();
     const bool Edited = FHost->Configuration().ChangedSinceBaseline();
-    if (!Connection.IsFoundDevice())
-        return RunTransfer(QString());
-    if (!FHost->Ui().Confirm(this, Dict(dtWriteConfirmCaption), BackupQuestion(Edited),
-                             Edited ? QMessageBox::Warning : QMessageBox::Question))
-        return RunTransfer(Connection.Port().PortName());
+    if (!Connection.IsFoundDevice()) {
+        const QStringList Ports = PortsOfAMissingDevice();
+        if (Ports.isEmpty()) {
+            FHost->ShowOutcome(tr("Программа не заменена: загрузчик не искали"));
+            return;
+        }
+        return RunTransfer(Ports);
+    }
+    switch (FHost->Ui().AskYesNoCancel(this, Dict(dtWriteConfirmCaption), BackupQuestion(Edited),
+                                       Edited ? QMessageBox::Warning : QMessageBox::Question)) {
+    case TUiServices::TSaveAnswer::Cancel:
+        // Esc and the box's close mean this too: nothing is sent.
+        FHost->ShowOutcome(tr("Программа не заменена: замена отменена"));
+        return;
+    case TUiServices::TSaveAnswer::No:
+        return RunTransfer({Connection.Port().PortName()});
+    case TUiServices::TSaveAnswer::Yes:
+        break;
+    }
     // The device may have gone while the question was open: then there is nothing to read.
     if (!Connection.IsFoundDevice())
         return CancelReplacement(tr("устройство не отвечает, конфигурация не прочитана"));
@@ -236,7 +290,23 @@ void TProgramPage::BackupRead() {
         FHost->ShowOutcome(tr("Программа не заменена: нет сохранённой копии конфигурации"));
         return;
     }
-    RunTransfer(FBackupPort);
+    RunTransfer({FBackupPort});
+}
+
+// A single failed poll drops "found" for a moment: the device is still the one on its port,
+// and asking every port for a loader would put any other running device into its loader.
+QStringList TProgramPage::PortsOfAMissingDevice() {
+    TDeviceConnection& Connection = FHost->Connection();
+    if (!Connection.AutoDetect())
+        return {Connection.Port().PortName()};
+    if (!FLastFoundPort.isEmpty() && FMissingClock.isValid() &&
+        FMissingClock.elapsed() <= TDeviceConnection::kRescanIntervalMs)
+        return {FLastFoundPort};
+    if (!FHost->Ui().Confirm(this, Dict(dtWriteConfirmCaption),
+                             tr("устройство не отвечает: искать загрузчик на всех портах?"),
+                             QMessageBox::Question))
+        return {};
+    return Connection.SearchPortList();
 }
 
 QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage) {
@@ -266,10 +336,10 @@ QString TProgramPage::TransferOutcome(TTransferEnd AEnd, const QString& AMessage
         .arg(Reason);
 }
 
-// APort: the found device's port, where the loader request goes alone. Without one the loader
-// is looked for as the device is (every port of the search, or the chosen one): a device that
-// sits in its loader answers nothing else.
-void TProgramPage::RunTransfer(const QString& APort) {
+// APorts: the found device's port, where the loader request goes alone; for a device that
+// does not answer, the ports PortsOfAMissingDevice chose (a device that sits in its loader
+// answers nothing else).
+void TProgramPage::RunTransfer(const QStringList& APorts) {
     TDeviceConnection& Connection = FHost->Connection();
     FHost->HidePageBars();
     // Nothing known of the device holds once its program is being replaced.
@@ -278,14 +348,11 @@ void TProgramPage::RunTransfer(const QString& APort) {
     Connection.ReleaseForProgramWrite();
 
     TTransferOptions Options;
-    Options.Ports = !APort.isEmpty()          ? QStringList{APort}
-                    : Connection.AutoDetect() ? Connection.SearchPortList()
-                                              : QStringList{Connection.Port().PortName()};
+    Options.Ports = APorts;
     Options.Log = Connection.Scenario().Debug() ? &Connection.Scenario().Log() : nullptr;
-    TfrmTrans Window(
-        FProgram, Options,
-        [this](const QString& AText) { FHost->Ui().Information(window(), Dict(dtInformation), AText); },
-        window());
+    // No box from the transfer window itself: what went wrong is told below, after it closed,
+    // with what it means for the program and what to do.
+    TfrmTrans Window(FProgram, Options, {}, window());
     connect(&Window.Transfer(), &TProgramTransfer::MainStatus, this,
             [this](const QString& AText) { FHost->StatusMessage(AText); });
     connect(&Window.Transfer(), &TProgramTransfer::PortAnswered, this,
@@ -302,8 +369,14 @@ void TProgramPage::RunTransfer(const QString& APort) {
     // The name read earlier belongs to the program just replaced; the next read shows the new one.
     if (Ok)
         FHost->Configuration().SetProgramName(QString());
-    FHost->ShowLastingOutcome(
-        TransferOutcome(Window.Ended() ? Window.End() : TTransferEnd::Closed, Window.Message()));
+    const TTransferEnd End = Window.Ended() ? Window.End() : TTransferEnd::Closed;
+    const QString Outcome = TransferOutcome(End, Window.Message());
+    if (End == TTransferEnd::NoAnswer || End == TTransferEnd::PortLost || End == TTransferEnd::Unknown) {
+        FHost->ShowLastingFailure(Outcome);
+        FHost->Ui().Critical(window(), Dict(dtError), Outcome);
+    } else {
+        FHost->ShowLastingOutcome(Outcome);
+    }
     FAwaitingRestore = Ok && !FBackupPath.isEmpty();
     if (FAwaitingRestore) {
         FFlashedPort = Window.Transfer().AnsweredPort();

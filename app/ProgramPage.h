@@ -5,6 +5,7 @@
 #include "Actions.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
     virtual void ShowOutcome(const QString& AText) = 0;
     // The transfer's outcome stays until the next outcome replaces it.
     virtual void ShowLastingOutcome(const QString& AText) { ShowOutcome(AText); }
+    // The same for a transfer that went wrong: filed as an error.
+    virtual void ShowLastingFailure(const QString& AText) { ShowLastingOutcome(AText); }
     // The window's status line: the transfer's own progress texts.
     virtual void StatusMessage(const QString& AText) = 0;
     // Only the bars that have a use while the program is replaced stay.
@@ -72,6 +75,8 @@ public:
 
     void BrowseCommand();
     void WriteProgramCommand();
+    // The first question: which port and which device the program replaces.
+    QString WriteQuestion() const;
 
     // The outcome line of a transfer that ended so.
     static QString TransferOutcome(TTransferEnd AEnd, const QString& AMessage);
@@ -93,7 +98,11 @@ private:
     void FollowBackupRead(TMyAction AAction, TFinishResult AResult);
     void CancelReplacement(const QString& AReason);
     void BackupRead();
-    void RunTransfer(const QString& APort);
+    void RunTransfer(const QStringList& APorts);
+    // Where the loader is looked for when no device answers: the port the device just dropped
+    // from, every port after a question, or nowhere (empty) when the installer says no.
+    QStringList PortsOfAMissingDevice();
+    void FollowConnection();
     void DeviceAnswered();
     void OfferRestore(const QString& APort);
     void DropRestore(const QString& AReason);
@@ -113,6 +122,11 @@ private:
     // The link's last status while the backup read runs: the reason it ended.
     QString FBackupStatus;
     QTimer FRestoreTimer;
+    // The port the device last answered on, the port the configuration was last read from, and
+    // how long the device has been missing (invalid while it answers or before it ever did).
+    QString FLastFoundPort;
+    QString FReadPort;
+    QElapsedTimer FMissingClock;
     int FProgFileSize = 0;
     bool FAwaitingBackupRead = false;
     bool FAwaitingRestore = false;

@@ -1,5 +1,6 @@
 // The program page's host in the main window: the window's services, nothing of its widgets.
 #include "MainWindow.h"
+#include "MessageHistory.h"
 #include "ProgramPage.h"
 
 #include <QLabel>
@@ -13,6 +14,9 @@ public:
     TConfiguration& Configuration() override { return FWindow.Configuration(); }
     void ShowOutcome(const QString& AText) override { FWindow.ShowOutcome(AText); }
     void ShowLastingOutcome(const QString& AText) override { FWindow.ShowOutcome(AText, true); }
+    void ShowLastingFailure(const QString& AText) override {
+        FWindow.ShowOutcome(AText, true, TMessageHistory::mkError);
+    }
     void StatusMessage(const QString& AText) override { FWindow.StatusMessage(AText); }
     void HidePageBars() override { FWindow.HidePageBars(); }
     void ShowPort(const QString& APort) override { FWindow.PortPanel()->setText(APort); }

@@ -79,10 +79,20 @@ TUiServices::TSaveAnswer TUiServices::AskSave(QWidget* AParent, const QString& A
     return Confirm(AParent, ACaption, AText, QMessageBox::Question) ? TSaveAnswer::No : TSaveAnswer::Cancel;
 }
 
+TUiServices::TSaveAnswer TUiServices::AskYesNoCancel(QWidget* AParent, const QString& ACaption,
+                                                     const QString& AText, QMessageBox::Icon AIcon) {
+    return Confirm(AParent, ACaption, AText, AIcon) ? TSaveAnswer::Yes : TSaveAnswer::No;
+}
+
 TUiServices::TSaveAnswer TWidgetUiServices::AskSave(QWidget* AParent, const QString& ACaption,
                                                     const QString& AText) {
-    QMessageBox box(QMessageBox::Question, ACaption, AText,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, AParent);
+    return AskYesNoCancel(AParent, ACaption, AText, QMessageBox::Question);
+}
+
+TUiServices::TSaveAnswer TWidgetUiServices::AskYesNoCancel(QWidget* AParent, const QString& ACaption,
+                                                           const QString& AText, QMessageBox::Icon AIcon) {
+    QMessageBox box(AIcon, ACaption, AText, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    AParent);
     box.button(QMessageBox::Yes)->setText(Dict(dtYes));
     box.button(QMessageBox::No)->setText(Dict(dtNo));
     box.button(QMessageBox::Cancel)->setText(Dict(dtCancel));

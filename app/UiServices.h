@@ -50,6 +50,10 @@ public:
     // Without an own version it is the Yes/No box of Confirm: Yes goes on without saving.
     enum class TSaveAnswer { Yes, No, Cancel };
     virtual TSaveAnswer AskSave(QWidget* AParent, const QString& ACaption, const QString& AText);
+    // A Yes / No / Cancel question; Cancel is the default, and Esc and closing the box mean
+    // Cancel. Without an own version it is the Yes/No box of Confirm (never Cancel).
+    virtual TSaveAnswer AskYesNoCancel(QWidget* AParent, const QString& ACaption, const QString& AText,
+                                       QMessageBox::Icon AIcon);
     // A Yes / No box with a folded text and a part the installer unfolds; without an own
     // version the folded text alone goes to Confirm.
     virtual bool ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
@@ -76,4 +80,6 @@ public:
     bool ConfirmWithDetails(QWidget* AParent, const QString& ACaption, const QString& AText,
                             const QString& ADetails, QMessageBox::Icon AIcon) override;
     TSaveAnswer AskSave(QWidget* AParent, const QString& ACaption, const QString& AText) override;
+    TSaveAnswer AskYesNoCancel(QWidget* AParent, const QString& ACaption, const QString& AText,
+                               QMessageBox::Icon AIcon) override;
 };

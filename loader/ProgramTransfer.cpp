@@ -291,6 +291,9 @@ void TProgramTransfer::ShowProgress(int ATotal, int ADone) {
 void TProgramTransfer::End(TTransferEnd AEnd, const QString& AMessage) {
     FTransmission = false;
     TimerSendTimeout.stop();
+    FHasEnded = true;
+    FEndReached = AEnd;
+    FEndMessage = AMessage;
     Q_EMIT Finished(AEnd, AMessage);
 }
 

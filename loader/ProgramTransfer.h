@@ -70,6 +70,10 @@ public:
     bool Transmission() const { return FTransmission; }
     int CurrentSend() const { return FCurrentSend; }
     QString AnsweredPort() const { return FAnsweredPort; }
+    // The transfer has reached its end (its Finished may still be on its way to a receiver).
+    bool HasEnded() const { return FHasEnded; }
+    TTransferEnd EndReached() const { return FEndReached; }
+    QString EndMessage() const { return FEndMessage; }
     int SearchWorkerCount() const { return int(FWorkers.size()); }
 
 Q_SIGNALS:
@@ -122,4 +126,7 @@ private:
     QElapsedTimer FCheckSumClock; // since the checksum went out
     QString FAnsweredPort;
     QStringList FNetworkFailures; // the texts of the network ports that failed in the loader search
+    bool FHasEnded = false;
+    TTransferEnd FEndReached = TTransferEnd::Closed;
+    QString FEndMessage;
 };

@@ -65,6 +65,10 @@ bool TfrmTrans::Start() {
 }
 
 void TfrmTrans::reject() {
+    // The transfer ended a moment before the installer pressed "Прервать" (its end is still
+    // on its way here): nothing is left to abort, and the end stands as it is.
+    if (!FEnded && FTransfer->HasEnded())
+        return TransferFinished(FTransfer->EndReached(), FTransfer->EndMessage());
     if (!FEnded) {
         FTransfer->Abort();
         // The transfer's own end arrives queued, after the window has closed.
@@ -75,8 +79,9 @@ void TfrmTrans::reject() {
 }
 
 void TfrmTrans::closeEvent(QCloseEvent* AEvent) {
-    // The title bar's close ends the transfer without the interrupted text.
-    if (!FEnded) {
+    // The title bar's close ends the transfer without the interrupted text; after the end it
+    // only closes the window (QDialog's close goes through reject()).
+    if (!FEnded && !FTransfer->HasEnded()) {
         FTransfer->Close();
         FEnded = true;
         FEnd = TTransferEnd::Closed;

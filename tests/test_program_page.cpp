@@ -6,6 +6,7 @@
 #include "ForbiddenPort.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
+#include "MessageHistory.h"
 #include "Packet.h"
 #include "ProgramPage.h"
 #include "SimHost.h"
@@ -14,6 +15,7 @@
 #include "UiServices.h"
 #include "WindowRig.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <functional>
 
@@ -39,21 +42,43 @@ public:
     int SaveDialogs = 0;
     // Called as a box opens, before it is answered.
     std::function<void()> OnBox;
+    QStringList Kinds; // "information" or "critical", one per message
     void Information(QWidget*, const QString&, const QString& AText) override {
         if (OnBox)
             OnBox();
         Messages << AText;
+        Kinds << "information";
     }
     void Critical(QWidget*, const QString&, const QString& AText) override {
         if (OnBox)
             OnBox();
         Messages << AText;
+        Kinds << "critical";
     }
-    bool Confirm(QWidget*, const QString&, const QString& AText, QMessageBox::Icon AIcon) override {
+    bool Confirm(QWidget* AParent, const QString& ACaption, const QString& AText,
+                 QMessageBox::Icon AIcon) override {
+        if (!RealBoxKey.isEmpty()) {
+            Questions << AText;
+            AnswerRealBox();
+            return FReal.Confirm(AParent, ACaption, AText, AIcon);
+        }
+        return Scripted(AText, AIcon);
+    }
+    // The first question is always answered from the script.
+    bool ConfirmIrreversible(QWidget*, const QString&, const QString& AText,
+                             QMessageBox::Icon AIcon) override {
+        return Scripted(AText, AIcon);
+    }
+    TSaveAnswer AskYesNoCancel(QWidget* AParent, const QString& ACaption, const QString& AText,
+                               QMessageBox::Icon AIcon) override {
+        if (RealBoxKey.isEmpty())
+            return Scripted(AText, AIcon) ? TSaveAnswer::Yes : TSaveAnswer::No;
         Questions << AText;
-        Icons << AIcon;
-        return Answers.isEmpty() ? true : Answers.takeFirst();
+        AnswerRealBox();
+        return FReal.AskYesNoCancel(AParent, ACaption, AText, AIcon);
     }
+    // "esc" or "close": the questions after the first open the real boxes, answered so.
+    QString RealBoxKey;
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return FileName;
     }
@@ -61,6 +86,31 @@ public:
         ++SaveDialogs;
         return FileName;
     }
+
+private:
+    bool Scripted(const QString& AText, QMessageBox::Icon AIcon) {
+        Questions << AText;
+        Icons << AIcon;
+        return Answers.isEmpty() ? true : Answers.takeFirst();
+    }
+    // Answers the box about to open with the key (or the close) asked for.
+    void AnswerRealBox() {
+        auto* Poll = new QTimer;
+        Poll->setInterval(20);
+        QObject::connect(Poll, &QTimer::timeout, [this, Poll] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!Box)
+                return;
+            Poll->stop();
+            Poll->deleteLater();
+            if (RealBoxKey == "esc")
+                QTest::keyClick(Box, Qt::Key_Escape);
+            else
+                Box->close();
+        });
+        Poll->start();
+    }
+    TWidgetUiServices FReal;
 };
 
 QString WriteFile(const QString& APath, const QByteArray& AData) {
@@ -614,6 +664,136 @@ private Q_SLOTS:
         QVERIFY(Other.Model().AcceptedProgram().isEmpty());
     }
 
+    // The backup question has a Cancel: Esc and the box's close are Cancel, and Cancel sends
+    // nothing (no read, no loader request); the device keeps its program and is polled on.
+    void backupQuestionCancelSendsNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("the box's close") << "close";
+    }
+    void backupQuestionCancelSendsNothing() {
+        QFETCH(QString, how);
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        TRequestCodes Requests(Rig.host);
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(300))));
+        Rig.ui.Answers = {true}; // write: yes
+        Rig.ui.RealBoxKey = how;
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&] { Ended = true; });
+        Rig.Page().WriteProgramCommand();
+        QTest::qWait(800);
+        QCOMPARE(Rig.ui.Questions.size(), 2);
+        QVERIFY(!Ended);
+        QVERIFY(!Requests.Codes.contains(0x01));
+        QVERIFY(!Requests.Codes.contains(0x23));
+        QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty());
+        QVERIFY2(Rig.Outcome().startsWith(QStringLiteral("Программа не заменена")),
+                 qPrintable(Rig.Outcome()));
+        QVERIFY(Rig.window->Connection().IsFoundDevice());
+        QVERIFY(Requests.Codes.contains(0x20)); // still polled
+    }
+
+    // The first question names the port and the device to be replaced: its program once read,
+    // and says so when the device answering is not the one read.
+    void firstQuestionNamesPortAndDevice() {
+        TSimHost Second;
+        QVERIFY(Second.Start());
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        const QString Port = Rig.host.DevicePath();
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(300))));
+        auto Ask = [&] {
+            Rig.ui.Questions.clear();
+            Rig.ui.Answers = {false}; // write: no
+            Rig.Page().WriteProgramCommand();
+            return Rig.ui.Questions.value(0);
+        };
+        QString Asked = Ask();
+        QVERIFY2(Asked.startsWith(DictShown(dtWriteProgramQuestion)), qPrintable(Asked));
+        QVERIFY2(Asked.contains(Port) && Asked.contains(QStringLiteral("ещё не прочитана")),
+                 qPrintable(Asked));
+        // After a read: the program's name.
+        bool Read = false;
+        connect(&Rig.window->Connection(), &TDeviceConnection::ConfigRead, [&] { Read = true; });
+        Rig.window->Connection().StartReadSettings();
+        QVERIFY(QTest::qWaitFor([&] { return Read; }, 10000));
+        Asked = Ask();
+        QVERIFY2(Asked.contains(Port) && Asked.contains(QStringLiteral("«Tarvel 3.2 sim»")),
+                 qPrintable(Asked));
+        // Another device answers (on another port): not named after the one read.
+        Rig.window->Connection().UsePort(Second.DevicePath(), 57600);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return Rig.window->Connection().IsFoundDevice() &&
+                       Rig.window->Connection().Port().PortName() == Second.DevicePath();
+            },
+            8000));
+        Asked = Ask();
+        QVERIFY2(Asked.contains(Second.DevicePath()) && Asked.contains(QStringLiteral("другое устройство")) &&
+                     !Asked.contains(QStringLiteral("Tarvel 3.2 sim")),
+                 qPrintable(Asked));
+        QVERIFY(Rig.host.Model().AcceptedProgram().isEmpty() && Second.Model().AcceptedProgram().isEmpty());
+    }
+
+    // A single failed poll drops "found" for a moment: "Записать программу" then asks for the
+    // loader on the device's own port only, never on every port (which would put another running
+    // device into its loader). A device missing for longer than the search interval: every port
+    // only after the question, and nothing when the installer says no.
+    void loaderOnEveryPortOnlyForADeviceMissingLong() {
+        TSimHost Other;
+        QVERIFY(Other.Start());
+        TRequestCodes OtherRequests(Other);
+        TRig Rig({Other.DevicePath()});
+        // The window's device is found on its own port: the other one answers far later (it
+        // still hears every request, a loader request included).
+        Other.SetLatencyMs(2500);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return Rig.window->Connection().IsFoundDevice() &&
+                       Rig.window->Connection().Port().PortName() == Rig.host.DevicePath();
+            },
+            8000));
+        const QByteArray Prog = Program(300);
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Prog)));
+        // One poll lost (with its repeat): the device counts as missing for a moment.
+        TSimFaults Faults;
+        QVERIFY(ParseCodeFault("0x20", &Faults.Drop));
+        Rig.host.SetFaults(Faults);
+        QVERIFY(QTest::qWaitFor([&] { return !Rig.window->Connection().IsFoundDevice(); }, 8000));
+        Rig.host.SetFaults(TSimFaults{});
+        OtherRequests.Codes.clear();
+        Rig.ui.Questions.clear();
+        Rig.ui.Answers = {true}; // write: yes
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&] { Ended = true; });
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
+        QVERIFY2(Rig.ui.Questions.size() == 1, qPrintable(Rig.ui.Questions.join(" / "))); // no question about every port
+        QVERIFY(!OtherRequests.Codes.contains(0x01));
+        QCOMPARE(Other.Model().Mode(Other.NowMs()), TDeviceMode::Program);
+
+        // Missing for longer: the question, and No sends nothing.
+        TSimFaults Mute;
+        Mute.Silent = true;
+        Rig.host.SetFaults(Mute);
+        Other.SetFaults(Mute); // nor is the other one found instead
+        QVERIFY(QTest::qWaitFor([&] { return !Rig.window->Connection().IsFoundDevice(); }, 8000));
+        QTest::qWait(1500);
+        OtherRequests.Codes.clear();
+        Rig.ui.Questions.clear();
+        Rig.ui.Answers = {true, false}; // write: yes; look on every port: no
+        Ended = false;
+        Rig.Page().WriteProgramCommand();
+        QCOMPARE(Rig.ui.Questions.size(), 2);
+        QCOMPARE(Rig.ui.Questions.last(),
+                 QStringLiteral("устройство не отвечает: искать загрузчик на всех портах?"));
+        QVERIFY(!Ended);
+        QTest::qWait(300);
+        QVERIFY(!OtherRequests.Codes.contains(0x01));
+    }
+
     // The configuration read before the replacement leaves the page where it is, though the
     // device holds another characteristic kind than the window.
     void backupReadKeepsTheProgramPage() {
@@ -637,8 +817,10 @@ private Q_SLOTS:
         QVERIFY(Shown.isEmpty());
     }
 
-    // The device lost part-way: the transfer window goes before its box opens, and the outcome
-    // panel keeps a plain sentence of what happened and what to do.
+    // The device lost part-way: the transfer window goes before its box opens, and the first
+    // thing the installer reads, in an error box, is that the program was not written and what
+    // to do (the port's own error only as the reason); the history files it as an error, and
+    // the outcome panel keeps it.
     void lostDeviceClosesTheTransferWindowFirst() {
         TRig Rig;
         QVERIFY(Rig.WaitFound());
@@ -665,6 +847,11 @@ private Q_SLOTS:
         const QString Outcome = Rig.Outcome();
         QVERIFY2(Outcome.startsWith(QStringLiteral("Программа не записана: ")), qPrintable(Outcome));
         QVERIFY2(Outcome.contains(QStringLiteral("Запустите запись снова")), qPrintable(Outcome));
+        QCOMPARE(Rig.ui.Messages, QStringList{Outcome});
+        QCOMPARE(Rig.ui.Kinds, QStringList{"critical"});
+        const TMessageHistory::TEntry Filed = Rig.window->History()->Entries().last();
+        QCOMPARE(Filed.Text, Outcome);
+        QCOMPARE(Filed.Kind, TMessageHistory::mkError);
         // Still there a moment later, while the window looks for the device again.
         QTest::qWait(1000);
         QCOMPARE(Rig.Outcome(), Outcome);

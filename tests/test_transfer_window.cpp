@@ -58,6 +58,55 @@ private Q_SLOTS:
         QCOMPARE(Window.ProgressBar()->value(), 0);
     }
 
+    // The device confirmed the checksum; the installer's "Прервать", Esc or close comes before
+    // the window has taken the end in: the transfer stays written.
+    void stopAfterTheEndChangesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Прервать") << "button";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("title bar") << "close";
+    }
+    void stopAfterTheEndChangesNothing() {
+        QFETCH(QString, how);
+        TPtyPair Device;
+        QVERIFY(Device.IsValid());
+        QStringList Informed;
+        TfrmTrans Window(QByteArray(100, 'p'), TTransferOptions{{Device.SlavePath()}, 2000},
+                         [&](const QString& AText) { Informed << AText; });
+        QStringList MainStatus;
+        connect(&Window.Transfer(), &TProgramTransfer::MainStatus,
+                [&](const QString& S) { MainStatus << S; });
+        // Straight after the end, before the window's own (queued) handling of it.
+        connect(&Window.Transfer(), &TProgramTransfer::Finished, &Window, [&] {
+            if (how == "button")
+                Window.StopButton()->click();
+            else if (how == "esc")
+                QTest::keyClick(&Window, Qt::Key_Escape);
+            else
+                Window.close();
+        });
+        QVERIFY(Window.Start());
+        Window.show();
+        QTest::qWait(150);
+        QByteArray Sent;
+        auto WaitSent = [&](const char* AHead) {
+            return QTest::qWaitFor(
+                [&] { return (Sent += Device.TakeAll()).contains(QByteArray::fromHex(AHead)); }, 2000);
+        };
+        Device.Write(QByteArray::fromHex("D1050001000001")); // the loader answers
+        QVERIFY(WaitSent("D18500020000"));                   // the block
+        Device.Write(QByteArray::fromHex("D1050002000002")); // the block confirmed
+        QVERIFY(WaitSent("D10700030000"));                   // the checksum
+        Device.Write(QByteArray::fromHex("D1050003000003")); // the checksum confirmed
+        QVERIFY(QTest::qWaitFor([&] { return Window.Ended(); }, 3000));
+        QCOMPARE(int(Window.End()), int(TTransferEnd::Ok));
+        QCOMPARE(Window.result(), int(QDialog::Accepted));
+        QVERIFY(!Window.isVisible());
+        QVERIFY(!MainStatus.contains(QStringLiteral("Прграммирование прервано")));
+        QCOMPARE(MainStatus.last(), QStringLiteral("Программа записана"));
+        QVERIFY(Informed.isEmpty());
+    }
+
     void failureIsShownThenTheWindowCloses() {
         TPtyPair Device;
         QVERIFY(Device.IsValid());
