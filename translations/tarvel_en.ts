@@ -367,6 +367,42 @@ Replace the program without a saved copy of the configuration?</translation>
         <source>%1 байт</source>
         <translation>%1 bytes</translation>
     </message>
+    <message>
+        <source>Устройство не отвечает.</source>
+        <translation>The device does not answer.</translation>
+    </message>
+    <message>
+        <source>Устройство не отвечает; последним оно отвечало на порту %1.</source>
+        <translation>The device does not answer; it last answered on the port %1.</translation>
+    </message>
+    <message>
+        <source>Порт %1: отвечает другое устройство, чем прочитанное с порта %2; его программа не прочитана.</source>
+        <translation>Port %1: another device answers than the one read from the port %2; its program has not been read.</translation>
+    </message>
+    <message>
+        <source>Порт %1: устройство, программа которого ещё не прочитана.</source>
+        <translation>Port %1: a device whose program has not been read yet.</translation>
+    </message>
+    <message>
+        <source>Порт %1: устройство с программой «%2».</source>
+        <translation>Port %1: the device with the program “%2”.</translation>
+    </message>
+    <message>
+        <source>Программа не заменена: загрузчик не искали</source>
+        <translation>The program was not replaced: the loader was not looked for</translation>
+    </message>
+    <message>
+        <source>Программа не заменена: замена отменена</source>
+        <translation>The program was not replaced: the replacement was cancelled</translation>
+    </message>
+    <message>
+        <source>устройство не отвечает: искать загрузчик на всех портах?</source>
+        <translation>the device does not answer: look for the loader on every port?</translation>
+    </message>
+    <message>
+        <source>устройство на %1 перестало отвечать, пока шёл вопрос</source>
+        <translation>the device on %1 stopped answering while the question was open</translation>
+    </message>
 </context>
 <context>
     <name>TSchemaView</name>
