@@ -399,10 +399,6 @@ Replace the program without a saved copy of the configuration?</translation>
         <source>устройство не отвечает: искать загрузчик на всех портах?</source>
         <translation>the device does not answer: look for the loader on every port?</translation>
     </message>
-    <message>
-        <source>устройство на %1 перестало отвечать, пока шёл вопрос</source>
-        <translation>the device on %1 stopped answering while the question was open</translation>
-    </message>
 </context>
 <context>
     <name>TSchemaView</name>
