@@ -7,6 +7,7 @@
 #include "CoverageLegend.h"
 #include "DayNumber.h"
 #include "EditHistory.h"
+#include "FileSizeLimit.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
 #include "LimitChart.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void crashLeftRecordingIsSavedAndOffered();
     void everyLeftRecordingIsOffered();
     void recoveryFileThatCannotBeWrittenIsSaid();
+    void recoveryFileThatFillsUpIsSaidOnce();
     void replayStartedAgainShowsTheMoment();
     void fileDialogsSpeakTheLanguage();
     void undoTextsReadAsPhrases();
@@ -247,6 +249,30 @@ void TestDriveWindow::recoveryFileThatCannotBeWrittenIsSaid() {
     QCOMPARE(said, 1);
     QVERIFY2(rig.Window->OutcomePanel()->text().contains(QStringLiteral("не защищена от сбоя")),
              qPrintable(rig.Window->OutcomePanel()->text()));
+    stat->acStop->trigger();
+}
+
+// The disk fills up under the recovery file: the recording goes on in the window and the
+// installer is told once, not once per sample.
+void TestDriveWindow::recoveryFileThatFillsUpIsSaidOnce() {
+    TWindowRig rig(FCases.Prefs());
+    TfrStat* stat = rig.Window->StatFrame();
+    stat->acPlay->trigger();
+    for (int i = 0; i < 2; ++i)
+        stat->AddStatisticsSample(QByteArray(14, '\x01'));
+    QCOMPARE(QFileInfo(RecoveryStatFilePath()).size(), qint64(2 * kStatRecordSize));
+    {
+        TFileSizeLimit full(2 * kStatRecordSize + 10);
+        QVERIFY(full.Set());
+        for (int i = 0; i < 3; ++i)
+            stat->AddStatisticsSample(QByteArray(14, '\x01'));
+    }
+    QCOMPARE(stat->Recording().Count(), size_t(5));
+    QCOMPARE(QFileInfo(RecoveryStatFilePath()).size(), qint64(2 * kStatRecordSize));
+    int said = 0;
+    for (const TMessageHistory::TEntry& entry : rig.Window->History()->Entries())
+        said += entry.Text.contains(QStringLiteral("файл восстановления не записывается")) ? 1 : 0;
+    QCOMPARE(said, 1);
     stat->acStop->trigger();
 }
 

@@ -2,6 +2,7 @@
 // (counted against a clock the test turns), whole records after a write cut short by a full
 // disk, and a side file that takes the target's place only with the first record.
 #include "DayNumber.h"
+#include "FileSizeLimit.h"
 #include "LeftRecordings.h"
 #include "StatAppendFile.h"
 #include "StatFile.h"
@@ -9,9 +10,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 TStatSample Numbered(int AIndex) {
@@ -21,31 +19,6 @@ TStatSample Numbered(int AIndex) {
     return sample;
 }
 
-// Limits the size of every file this process writes, as a full disk or a quota would.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t ABytes) {
-        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FPrevious);
-        rlimit limit = FPrevious;
-        limit.rlim_cur = ABytes;
-        FSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit() { Lift(); }
-    bool Set() const { return FSet; }
-    void Lift() {
-        if (!FSet)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &FPrevious);
-        std::signal(SIGXFSZ, FPreviousHandler);
-        FSet = false;
-    }
-
-private:
-    rlimit FPrevious{};
-    void (*FPreviousHandler)(int) = SIG_DFL;
-    bool FSet = false;
-};
 } // namespace
 
 class TestStatAppend : public QObject {
