@@ -5,6 +5,7 @@
 #include "ChangeOutcome.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "EntrySettler.h"
 #include "FileFilters.h"
 #include "FrameGrid.h"
 #include "FrameStat.h"
@@ -23,6 +24,7 @@
 #include "Scramble.h"
 #include "SettingsFrame.h"
 #include "Snapshot.h"
+#include "StateKeeper.h"
 #include "StatusText.h"
 #include "UiServices.h"
 #include "UnsavedGuard.h"
@@ -161,6 +163,11 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     CreateDriveViews();
     CreateCommandMenu();
     CreateSyncParts();
+    FEntries = new TEntrySettler(this);
+    FEntries->Add([this] { frSettings1->SettleEntry(); });
+    FEntries->Add([this] { frGrid1->SettleEntry(); });
+    FEntries->Add([this] { frGrid2->SettleEntry(); });
+    FEntries->Add([this] { frSurface->SettleEntry(); });
     // Every bar and action exists by now.
     ApplyCommandIcons(this);
 
@@ -178,6 +185,14 @@ TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)
     ApplyPortSettings();
     ApplyChartKind(FConfiguration->ChartKind());
     FStartupResult = LoadLastState(*FConfiguration, LastStateReadPath());
+    // From here on the state on disk follows the edits (a crash loses seconds).
+    FKeeper = new TStateKeeper(*FConfiguration, LastStateWritePath(),
+                               TStateKeeper::MarkerBeside(LastStateWritePath()), this);
+    FKeeper->Begin();
+    connect(FKeeper, &TStateKeeper::SaveFailed, this, [this](const QString& AText) {
+        StatusMessage(AText);
+        FHistory->Add(TMessageHistory::mkError, AText);
+    });
     // What the last-state file brought back is kept by it: closing writes it again.
     FGuard->MarkProjectSaved();
     FGuard->MarkDraftSaved();
@@ -198,6 +213,8 @@ TfmMain::~TfmMain() {
     }
     // The pages, bars and panels hold the configuration and the connection: they go first,
     // and the pages going tell the window nothing.
+    delete FEntries;
+    delete FKeeper;
     pcPages->disconnect(this);
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
@@ -702,8 +719,8 @@ void TfmMain::OpenStatCommand() {
 }
 
 void TfmMain::SaveLastStateAtClose() {
-    frSettings1->PostPendingEdit();
-    const TModelResult result = SaveLastState(*FConfiguration, LastStateWritePath());
+    FEntries->SettleAll();
+    const TModelResult result = FKeeper->Finish();
     // The installer's work must not vanish silently.
     for (const QString& error : result.Errors)
         FUi->Critical(this, Dict(dtError), error);
@@ -1000,9 +1017,13 @@ void TfmMain::FirstShow() {
     if (!FStartupResult.Errors.isEmpty() || !FStartupResult.Warnings.isEmpty())
         QTimer::singleShot(0, this, [this] { ShowResult(std::exchange(FStartupResult, {})); });
     QTimer::singleShot(0, this, &TfmMain::OfferRecoveredRecording);
+    if (const QString notice = FKeeper->StartNotice(); !notice.isEmpty())
+        QTimer::singleShot(0, this, [this, notice] { ShowOutcome(notice); });
 }
 
 void TfmMain::closeEvent(QCloseEvent* AEvent) {
+    // What is typed and not yet confirmed is part of what the close keeps or asks about.
+    FEntries->SettleAll();
     if (!FClosed && !FGuard->MayReplace(Dict(dtGuardClosing), TUnsavedGuard::ptBoth)) {
         AEvent->ignore();
         return;

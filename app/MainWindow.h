@@ -53,6 +53,8 @@ class TUiServices;
 class TUnsavedGuard;
 class TPasswordOffer;
 class TMessageHistory;
+class TEntrySettler;
+class TStateKeeper;
 
 struct TMainWindowOptions {
     QStringList Arguments;                  // the program's arguments without its name
@@ -341,6 +343,10 @@ private:
     bool FOutcomePending = false; // a read or write the installer started has not ended yet
     TUnsavedGuard* FGuard = nullptr;
     TPasswordOffer* FPasswordOffer = nullptr;
+    // Ends an entry still being typed before any command looks at the values.
+    TEntrySettler* FEntries = nullptr;
+    // The last-state file written while the work changes, and the crash said at the next start.
+    TStateKeeper* FKeeper = nullptr;
     TMessageHistory* FHistory = nullptr;
     QDockWidget* FHistoryDock = nullptr;
     QLabel* FSyncPanel = nullptr;

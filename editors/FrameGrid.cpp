@@ -209,6 +209,13 @@ void TCellEditor::keyPressEvent(QKeyEvent* AEvent) {
     }
 }
 
+void TCellEditor::focusOutEvent(QFocusEvent* AEvent) {
+    QSpinBox::focusOutEvent(AEvent);
+    const Qt::FocusReason Reason = AEvent->reason();
+    if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
+        Q_EMIT Commit();
+}
+
 // ---- the frame --------------------------------------------------------------------------------
 
 TfrGrid::TfrGrid(TConfiguration& AConfiguration, TTableId ATable, QWidget* AParent)
@@ -781,7 +788,7 @@ void TfrGrid::GridMouseDown(QMouseEvent* AEvent) {
         FSelectedCells.Clear();
         sgChart->update();
     }
-    if (FEditor->isVisible())
+    if (FEditorOpen)
         CommitEditor();
 }
 
@@ -844,13 +851,18 @@ void TfrGrid::PasteClipboard() {
         return;
     }
     ReplaceTable(LocalText("Вставка", "Paste"), Edit.Values);
-    Q_EMIT StatusText(Edit.Clamped == 0
-                          ? LocalText("Вставлено ячеек: %1", "Cells pasted: %1").arg(Edit.Changed)
-                          : LocalText("Вставлено ячеек: %1, из них приведено к пределам 0..200: %2",
-                                      "Cells pasted: %1, of them held to 0..200: %2")
-                                .arg(Edit.Changed)
-                                .arg(Edit.Clamped));
+    Q_EMIT StatusText(PasteReport(Edit));
 }
+
+namespace {
+// Values computed above 200 (next to a device's values above it) are held there, and said.
+QString ClampedText(int AClamped) {
+    return AClamped == 0
+               ? QString()
+               : LocalText("; вычислено больше 200 и взято 200: %1", "; computed above 200, 200 taken: %1")
+                     .arg(AClamped);
+}
+} // namespace
 
 void TfrGrid::Interpolate(TInterpolation ADirection) {
     const bool Rows = ADirection == TInterpolation::AlongRows;
@@ -876,6 +888,7 @@ void TfrGrid::Interpolate(TInterpolation ADirection) {
                      : LocalText("; столбцов с незаданным концом (не изменены): %1",
                                  "; columns with an end not set (left alone): %1")
                            .arg(Edit.Skipped);
+    Text += ClampedText(Edit.Clamped);
     Q_EMIT StatusText(Text);
 }
 
@@ -891,6 +904,7 @@ void TfrGrid::SmoothSelection() {
         Text += LocalText("; без заданных соседей (не изменены): %1",
                           "; with no set cell around (left alone): %1")
                     .arg(Edit.Skipped);
+    Text += ClampedText(Edit.Clamped);
     Q_EMIT StatusText(Text);
 }
 
@@ -906,6 +920,7 @@ void TfrGrid::SelectAll() {
 
 void TfrGrid::OpenEditor() {
     FEditedSell = {sgChart->Col(), sgChart->Row()};
+    FEditorOpen = true;
     QRect Rect =
         FGeometry.CellRect(FEditedSell.Col, FEditedSell.Row).translated(sgChart->pos() - QPoint(1, 1));
     Rect.setWidth(Rect.width() + 20);
@@ -917,7 +932,15 @@ void TfrGrid::OpenEditor() {
     FEditor->selectAll();
 }
 
+void TfrGrid::SettleEntry() {
+    if (FEditorOpen)
+        CommitEditor();
+}
+
 void TfrGrid::CommitEditor() {
+    if (!FEditorOpen)
+        return;
+    FEditorOpen = false;
     FEditor->interpretText();
     const int Value = FEditor->value();
     const TTablePoint Cell = FEditedSell;
@@ -927,10 +950,15 @@ void TfrGrid::CommitEditor() {
 }
 
 void TfrGrid::CancelEditor() {
+    FEditorOpen = false;
     CloseEditor();
 }
 
 void TfrGrid::CloseEditor() {
+    FEditorOpen = false;
+    // The focus goes back to the cells unless the installer has just put it elsewhere.
+    const bool HadFocus = FEditor->hasFocus();
     FEditor->hide();
-    sgChart->setFocus();
+    if (HadFocus)
+        sgChart->setFocus();
 }

@@ -89,6 +89,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    // Leaving the editor for another widget of the window ends the entry as Enter does; the
+    // window losing the focus (a box, another program) or the editor's own menu does not.
+    void focusOutEvent(QFocusEvent* AEvent) override;
 };
 
 class TfrGrid : public QWidget {
@@ -151,6 +154,10 @@ public:
     // Every cell selected, row by row (the selection can be made without a mouse: this and
     // Space, which toggles the current cell).
     void SelectAll();
+    // Ends an entry still being typed in the number editor as Enter does (commands call it
+    // before they look at the table).
+    void SettleEntry();
+    bool EditorOpen() const { return FEditorOpen; }
     // Text of a key that the grid handles itself, for menus that list it.
     static QString ShortcutText(int ACommand);
     // The font of the cell values for AWidth pixels of room: Arial 10 bold, or smaller (down to
@@ -217,6 +224,9 @@ private:
     TSelectRegion FSelectedRegion;
     TTablePoint FCurrentTablePosition{0, kTableRows - 1};
     TTablePoint FEditedSell;
+    // The number editor is open on FEditedSell: set when it opens, cleared before it is hidden,
+    // so that the focus leaving the hidden editor commits nothing.
+    bool FEditorOpen = false;
     std::optional<TTablePoint> FReplayPosition;
     std::optional<TCoverageGrid> FCoverage;
     double FCoverageMax = 0;

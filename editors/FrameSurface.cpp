@@ -140,6 +140,11 @@ void TfrSurface::InterpolationClicked() {
         Q_EMIT StatusMessage(NoSetCellText());
 }
 
+void TfrSurface::SettleEntry() {
+    if (!mnuMagnific->hasAcceptableInput())
+        mnuMagnific->interpretText();
+}
+
 void TfrSurface::MagnificationZoomed(double AValue) {
     // The field shows the plot's magnification to two decimals without handing the rounded
     // value back to the plot.

@@ -39,6 +39,8 @@ public:
     void RefreshSurface();
     // "Перенос в загружаемый график".
     void MoveSurfaceToLoadable();
+    // A number still being typed into "Масштаб" is taken (held at a limit, with the message).
+    void SettleEntry();
 
 Q_SIGNALS:
     void StatusMessage(const QString& AMessage);

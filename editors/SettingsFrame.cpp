@@ -32,6 +32,9 @@ namespace {
 // merely opening and leaving a cell never rewrites a value the editor cannot show (a voltage
 // word above 10 V, a Signal byte other than 0 and 1).
 constexpr const char* kChangedProperty = "tarvelChanged";
+// The cell an editor was made for: an editor the view has already let go of (Esc, a closed
+// cell) posts nothing when it interprets its text on the way out.
+constexpr const char* kIndexProperty = "tarvelIndex";
 
 TEditorKind KindOf(const QModelIndex& AIndex) {
     return TEditorKind(AIndex.data(srEditorKind).toInt());
@@ -106,6 +109,16 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         AEditor->setProperty(kChangedProperty, true);
         Self->Post(AEditor);
     };
+    QWidget* Editor = MakeEditor(AParent, AIndex, Self, Changed);
+    if (Editor)
+        Editor->setProperty(kIndexProperty, QVariant::fromValue(QPersistentModelIndex(AIndex)));
+    return Editor;
+}
+
+QWidget* TSettingsDelegate::MakeEditor(QWidget* AParent, const QModelIndex& AIndex, TSettingsDelegate* ASelf,
+                                       const std::function<void(QWidget*)>& AChanged) {
+    TSettingsDelegate* const Self = ASelf;
+    const std::function<void(QWidget*)> Changed = AChanged;
     switch (KindOf(AIndex)) {
     case ekVolts: {
         auto* Spin = new TVoltsSpinBox(AParent);
@@ -114,6 +127,8 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         Spin->setRange(AIndex.data(srMinimum).toDouble(), AIndex.data(srMaximum).toDouble());
         Spin->setSingleStep(AIndex.data(srSingleStep).toDouble());
         Spin->LargeStep = AIndex.data(srLargeStep).toDouble();
+        // What is typed reaches the record when the entry ends, never a number cut short.
+        Spin->setKeyboardTracking(false);
         connect(Spin, &QDoubleSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
         Spin->OnMessage = [Self, Spin](const QString& AText) { Q_EMIT Self->InputRefused(Spin, AText); };
         Spin->ReportRefusals();
@@ -124,6 +139,7 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         Spin->setFrame(false);
         Spin->setRange(AIndex.data(srMinimum).toInt(), AIndex.data(srMaximum).toInt());
         Spin->setSingleStep(AIndex.data(srSingleStep).toInt());
+        Spin->setKeyboardTracking(false);
         connect(Spin, &QSpinBox::valueChanged, Self, [Changed, Spin] { Changed(Spin); });
         Spin->OnMessage = [Self, Spin](const QString& AText) { Q_EMIT Self->InputRefused(Spin, AText); };
         Spin->ReportRefusals();
@@ -159,7 +175,8 @@ QWidget* TSettingsDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
                              "Windows-1251 (латинские и русские буквы, цифры, знаки препинания)")
                               .arg(Validator->Refused()));
         });
-        connect(Edit, &QLineEdit::textEdited, Self, [Changed, Edit] { Changed(Edit); });
+        // Posted when the entry ends (Enter, leaving the cell, a command): Esc takes it back.
+        connect(Edit, &QLineEdit::textEdited, Self, [Edit] { Edit->setProperty(kChangedProperty, true); });
         return Edit;
     }
     default:
@@ -197,10 +214,15 @@ void TSettingsDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AInde
 
 void TSettingsDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
                                      const QModelIndex& AIndex) const {
-    // A number beyond the limits waits on screen while it is typed; leaving the cell ends the
-    // entry, held at the limit and said.
-    if (auto* Spin = qobject_cast<QAbstractSpinBox*>(AEditor); Spin && !Spin->hasAcceptableInput())
+    // Leaving the cell ends the entry: the typed text becomes the value (a number beyond the
+    // limits held there and said), which is written below, once.
+    if (auto* Spin = qobject_cast<QAbstractSpinBox*>(AEditor)) {
+        const QSignalBlocker Blocker(Spin);
+        const QVariant Before = Spin->property("value");
         Spin->interpretText();
+        if (Spin->property("value") != Before)
+            AEditor->setProperty(kChangedProperty, true);
+    }
     if (!AEditor->property(kChangedProperty).toBool())
         return;
     switch (KindOf(AIndex)) {
@@ -226,6 +248,10 @@ void TSettingsDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
 
 void TSettingsDelegate::Post(QWidget* AEditor) {
     if (!AEditor || !AEditor->property(kChangedProperty).toBool())
+        return;
+    const auto* View = qobject_cast<const QAbstractItemView*>(parent());
+    const auto Index = AEditor->property(kIndexProperty).value<QPersistentModelIndex>();
+    if (View && View->indexWidget(Index) != AEditor)
         return;
     QWidget* const Outer = FPosting;
     FPosting = AEditor;
@@ -381,10 +407,17 @@ void TfrSettings::SetComparison(const QHash<int, QString>& AFileValues) {
     FGrid->viewport()->update();
 }
 
-void TfrSettings::PostPendingEdit() {
-    for (int Item = 0; Item < TConfigDataSource::kItemCount; ++Item)
-        if (QWidget* Editor = FGrid->indexWidget(FDataSource->ItemIndex(Item)))
-            FDelegate->Post(Editor);
+void TfrSettings::SettleEntry() {
+    for (int Item = 0; Item < TConfigDataSource::kItemCount; ++Item) {
+        QWidget* Editor = FGrid->indexWidget(FDataSource->ItemIndex(Item));
+        if (!Editor)
+            continue;
+        // The text typed becomes the field's value (held at a limit, with the message) and
+        // posts itself; an empty or unreadable text gives the value back.
+        if (auto* Spin = qobject_cast<QAbstractSpinBox*>(Editor))
+            Spin->interpretText();
+        FDelegate->Post(Editor);
+    }
 }
 
 void TfrSettings::changeEvent(QEvent* AEvent) {

@@ -1,11 +1,13 @@
 // The page "Установки": the settings record as a two-column property grid over the item model
 // TConfigDataSource. Categories are bold header rows that always stay open; every editor posts
-// its value into the record the moment it changes.
+// its value into the record when the installer's entry ends.
 #pragma once
 
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -16,7 +18,10 @@ class TConfigDataSource;
 // steps, list and length from the model's other roles. Check-box cells never open an editor:
 // a click anywhere on the cell (or Space) toggles them through the model, whose radio rules
 // decide what actually changes. Spin editors take a dot or a comma as the decimal separator;
-// input an editor refuses is reported through InputRefused.
+// input an editor refuses is reported through InputRefused. A typed entry reaches the record
+// when it ends (Enter, leaving the cell, TfrSettings::SettleEntry); until then the record holds
+// the value from before it, and Esc takes the entry back. Steps (arrows, Page Up / Down) and a
+// pick from the list are posted at once.
 class TSettingsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -45,6 +50,10 @@ protected:
                      const QModelIndex& AIndex) override;
 
 private:
+    // The editor of AIndex's kind; AChanged marks it changed and posts it.
+    static QWidget* MakeEditor(QWidget* AParent, const QModelIndex& AIndex, TSettingsDelegate* ASelf,
+                               const std::function<void(QWidget*)>& AChanged);
+
     // The editor whose value is being posted: the record's echo of its own change must not be
     // written back into it while the installer is typing.
     QWidget* FPosting = nullptr;
@@ -63,8 +72,10 @@ public:
     QTreeView* Grid() const { return FGrid; }
     TConfigDataSource* DataSource() const { return FDataSource; }
 
-    // Posts the value of an open editor; the window calls it before the last state is saved.
-    void PostPendingEdit();
+    // Ends the entry of an open editor: what is typed is taken as the editor takes it when the
+    // installer leaves the cell (a number beyond a limit held there, with its message) and
+    // posted. Commands call it before they look at the settings.
+    void SettleEntry();
     // Marks the rows (by item 0..24) that differ from a file, with the file's value beside the
     // row's own; an empty hash ends the comparison.
     void SetComparison(const QHash<int, QString>& AFileValues);

@@ -34,6 +34,14 @@ bool Store(TCellsEdit& AEdit, QPoint ACell, double AValue) {
     return Changed;
 }
 
+// A pasted value into a cell: as Store, and a fraction counted.
+void StorePasted(TCellsEdit& AEdit, QPoint ACell, double AValue) {
+    if (std::nearbyint(AValue) != AValue)
+        ++AEdit.Rounded;
+    Store(AEdit, ACell, AValue);
+    ++AEdit.Changed;
+}
+
 QStringList SplitLines(QString AText) {
     AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     AText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -72,6 +80,10 @@ TCellsEdit InterpolateCells(const TTableValues& AValues, const QList<QPoint>& AC
         const double Span = *Last - *First;
         bool LineChanged = false;
         for (int Pos : Positions) {
+            // The ends hold what the line is drawn between, whatever it is (a device keeps
+            // values up to 255): they stay as they are.
+            if (Pos == *First || Pos == *Last)
+                continue;
             const double Value = A.DTConf + (double(B.DTConf) - A.DTConf) * (Pos - *First) / Span;
             const QPoint Cell = CellOf(Line, Pos);
             LineChanged |= Store(Edit, Cell, Value);
@@ -144,11 +156,25 @@ int TTsvBlock::Width() const {
     return int(Width);
 }
 
-std::optional<int> TTsvBlock::SingleValue() const {
+std::optional<double> TTsvBlock::SingleValue() const {
     if (Rows.size() != 1 || Rows.front().size() != 1)
         return std::nullopt;
     return Rows.front().front();
 }
+
+namespace {
+// A line of a comma CSV: no tab, and whole numbers (or nothing) between its commas.
+bool IsCommaRow(const QString& ALine) {
+    if (ALine.contains(QLatin1Char('\t')) || !ALine.contains(QLatin1Char(',')))
+        return false;
+    static const QRegularExpression Whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QStringList Fields = ALine.split(QLatin1Char(','));
+    return std::all_of(Fields.begin(), Fields.end(), [](const QString& AField) {
+        const QString Field = AField.trimmed();
+        return Field.isEmpty() || Whole.match(Field).hasMatch();
+    });
+}
+} // namespace
 
 TTsvBlock ParseTsv(const QString& AText) {
     TTsvBlock Block;
@@ -157,16 +183,18 @@ TTsvBlock ParseTsv(const QString& AText) {
         return Block;
     }
     const QStringList Lines = SplitLines(AText);
+    const QChar Separator = IsCommaRow(Lines.first()) ? QLatin1Char(',') : QLatin1Char('\t');
     for (int L = 0; L < Lines.size(); ++L) {
-        std::vector<std::optional<int>> Row;
-        const QStringList Fields = Lines[L].split(QLatin1Char('\t'));
+        std::vector<std::optional<double>> Row;
+        const QStringList Fields = Lines[L].split(Separator);
         for (int F = 0; F < Fields.size(); ++F) {
             QString Field = Fields[F].trimmed();
             if (Field.isEmpty()) {
                 Row.push_back(std::nullopt);
                 continue;
             }
-            Field.replace(QLatin1Char(','), QLatin1Char('.'));
+            if (Separator != QLatin1Char(','))
+                Field.replace(QLatin1Char(','), QLatin1Char('.'));
             bool Ok = false;
             const double Value = Field.toDouble(&Ok);
             if (!Ok || !std::isfinite(Value)) {
@@ -178,8 +206,7 @@ TTsvBlock ParseTsv(const QString& AText) {
                                   .arg(Fields[F].trimmed());
                 return Block;
             }
-            // Far outside the table's range a value is only ever clamped; keep it in int.
-            Row.push_back(int(std::clamp(std::nearbyint(Value), -1e9, 1e9)));
+            Row.push_back(Value);
         }
         Block.Rows.push_back(std::move(Row));
     }
@@ -193,24 +220,38 @@ TCellsEdit PasteBlock(const TTableValues& AValues, const TTsvBlock& ABlock, QPoi
         const auto& Row = ABlock.Rows[size_t(R)];
         for (int C = 0; C < int(Row.size()); ++C) {
             const QPoint Cell = ATopLeft + QPoint(C, R);
-            if (!Row[size_t(C)] || !InTable(Cell))
+            if (!Row[size_t(C)])
                 continue;
-            Store(Edit, Cell, *Row[size_t(C)]);
-            ++Edit.Changed;
+            if (!InTable(Cell)) {
+                ++Edit.Outside;
+                continue;
+            }
+            StorePasted(Edit, Cell, *Row[size_t(C)]);
         }
     }
     return Edit;
 }
 
-TCellsEdit FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, int AValue) {
+TCellsEdit FillCells(const TTableValues& AValues, const QList<QPoint>& ACells, double AValue) {
     TCellsEdit Edit;
     Edit.Values = AValues;
     for (const QPoint& Cell : ACells)
-        if (InTable(Cell)) {
-            Store(Edit, Cell, AValue);
-            ++Edit.Changed;
-        }
+        if (InTable(Cell))
+            StorePasted(Edit, Cell, AValue);
     return Edit;
+}
+
+QString PasteReport(const TCellsEdit& AEdit) {
+    QString Text = LocalText("Вставлено ячеек: %1", "Cells pasted: %1").arg(AEdit.Changed);
+    if (AEdit.Clamped > 0)
+        Text += LocalText("; приведено к пределам 0..200: %1", "; held to 0..200: %1").arg(AEdit.Clamped);
+    if (AEdit.Rounded > 0)
+        Text += LocalText("; округлено до целого: %1", "; rounded to a whole number: %1").arg(AEdit.Rounded);
+    if (AEdit.Outside > 0)
+        Text +=
+            LocalText("; за краем таблицы (не вставлено): %1", "; beyond the table's edge (not pasted): %1")
+                .arg(AEdit.Outside);
+    return Text;
 }
 
 namespace {

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Locale");
         QTest::addColumn<int>("Item");
         QTest::addColumn<QString>("Typed");
-        QTest::addColumn<int>("Key"); // pressed after the typing, 0 = none
+        QTest::addColumn<int>("Key"); // pressed instead of typing, 0 = none
         QTest::addColumn<int>("Expected");
 
         QTest::newRow("2.35 V is 241") << "C" << 7 << "2.35" << 0 << 241;
@@ -256,18 +256,20 @@ private Q_SLOTS:
         QTest::newRow("2,35 V in a dot locale") << "C" << 23 << "2,35" << 0 << 241;
         QTest::newRow("10 V is 1024") << "C" << 8 << "10" << 0 << 1024;
         QTest::newRow("5 V into Другое 2") << "C" << 23 << "5" << 0 << 512;
-        QTest::newRow("11 V waits for the entry's end") << "C" << 7 << "11" << 0 << 102;
+        // Once "11" on screen stored 102 (1 V), and "300" stored 30.
+        QTest::newRow("11 V ends held at 10 V") << "C" << 7 << "11" << 0 << 1024;
         QTest::newRow("PageUp adds 1 V") << "C" << 8 << "" << int(Qt::Key_PageUp) << 614;
         QTest::newRow("PageDown takes 1 V") << "C" << 8 << "" << int(Qt::Key_PageDown) << 410;
         QTest::newRow("Up adds 0.1 V") << "C" << 7 << "" << int(Qt::Key_Up) << 10;
         QTest::newRow("Down stops at 0 V") << "C" << 7 << "" << int(Qt::Key_Down) << 0;
         QTest::newRow("teeth") << "C" << 21 << "60" << 0 << 60;
-        QTest::newRow("300 teeth wait for the entry's end") << "C" << 21 << "300" << 0 << 30;
+        QTest::newRow("300 teeth end held at 255") << "C" << 21 << "300" << 0 << 255;
         QTest::newRow("Другое1 Up") << "C" << 22 << "" << int(Qt::Key_Up) << 1;
     }
 
-    // Every keystroke reaches the record while the editor is still open, and the record's echo
-    // of it does not disturb the typing.
+    // A step (arrows, Page Up / Down) reaches the record at once. A typed number reaches it when
+    // the entry ends (Enter): until then the record holds the value from before the entry, not
+    // the number cut short that the keys so far make, and its echo does not disturb the typing.
     void spinKeys() {
         QFETCH(QString, Locale);
         QFETCH(int, Item);
@@ -278,14 +280,85 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(Locale));
         TFixture F;
         QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        const int Before = F.Field(Item);
         auto* Editor = F.OpenEditor<QAbstractSpinBox>(Item);
         QVERIFY(Editor);
-        if (!Typed.isEmpty())
-            QTest::keyClicks(Editor, Typed);
-        if (Key != 0)
+        if (Key != 0) {
             QTest::keyClick(Editor, Qt::Key(Key));
+            QCOMPARE(F.Field(Item), Expected);
+            QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
+            return;
+        }
+        QTest::keyClicks(Editor, Typed);
+        QCOMPARE(Editor->text(), Typed);
+        QCOMPARE(F.Field(Item), Before);
         QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
+        QTest::keyClick(Editor, Qt::Key_Return);
         QCOMPARE(F.Field(Item), Expected);
+    }
+
+    void entryEnds_data() {
+        QTest::addColumn<int>("Item");
+        QTest::addColumn<QString>("Keys"); // "\b" is Backspace
+        QTest::addColumn<QString>("End");  // "esc", "leave" or "settle"
+        QTest::addColumn<int>("Expected"); // the field afterwards; -1: the password, checked apart
+        QTest::addColumn<QString>("Shown");
+
+        QTest::newRow("Esc takes 7 V back") << 8 << "7"
+                                            << "esc" << 512 << "5.00";
+        QTest::newRow("Esc takes 60 teeth back") << 21 << "60"
+                                                 << "esc" << 0 << "0";
+        QTest::newRow("Esc takes a password back") << 24 << "abc"
+                                                   << "esc" << -1 << "";
+        QTest::newRow("emptied volts left keep 5 V") << 8 << "\b"
+                                                     << "leave" << 512 << "5.00";
+        QTest::newRow("60 typed, emptied, left: 0 teeth kept") << 21 << "60\b\b"
+                                                               << "leave" << 0 << "0";
+        QTest::newRow("emptied and settled") << 23 << "3\b"
+                                             << "settle" << 0 << "0.00";
+        QTest::newRow("password settled") << 24 << "abc"
+                                          << "settle" << -1 << "***";
+        QTest::newRow("3 V settled") << 23 << "3"
+                                     << "settle" << 307 << "3.00";
+    }
+
+    // Esc takes the entry back to the value before it; a field emptied and left keeps its value;
+    // a command's settling takes what is typed.
+    void entryEnds() {
+        QFETCH(int, Item);
+        QFETCH(QString, Keys);
+        QFETCH(QString, End);
+        QFETCH(int, Expected);
+        QFETCH(QString, Shown);
+
+        TFixture F;
+        QVERIFY(QTest::qWaitForWindowExposed(&F.Frame));
+        QSignalSpy Changes(&F.Source(), &TConfigDataSource::SettingsChanged);
+        QWidget* Editor = F.OpenEditor<QWidget>(Item);
+        QVERIFY(Editor);
+        const QStringList Parts = Keys.split(QStringLiteral("\\b"));
+        for (qsizetype I = 0; I < Parts.size(); ++I) {
+            if (I > 0)
+                QTest::keyClick(Editor, Qt::Key_Backspace);
+            QTest::keyClicks(Editor, Parts[I]);
+        }
+        if (End == QLatin1String("esc")) {
+            QTest::keyClick(Editor, Qt::Key_Escape);
+            QTRY_COMPARE(F.Grid()->indexWidget(F.Cell(Item)), nullptr);
+        } else if (End == QLatin1String("leave")) {
+            F.LeaveEditor();
+        } else {
+            F.Frame.SettleEntry();
+        }
+        if (Expected >= 0) {
+            QCOMPARE(F.Field(Item), Expected);
+            if (Expected == FieldOf(TConfiguration().Settings(), Item))
+                QCOMPARE(Changes.count(), 0);
+        } else {
+            QCOMPARE(PasswordBytes(F.Source().Settings()),
+                     End == QLatin1String("esc") ? QByteArray() : QByteArray("abc"));
+        }
+        QCOMPARE(F.Cell(Item).data().toString(), Shown);
     }
 
     void refusedInputIsSaid_data() {
@@ -335,6 +408,15 @@ private Q_SLOTS:
             QTest::keyClick(Keys, Qt::Key_V, Qt::ControlModifier);
         }
 
+        // Nothing of the entry is in the record before it ends.
+        if (Item == 24)
+            QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray());
+        else
+            QCOMPARE(F.Field(Item), FieldOf(TConfiguration().Settings(), Item));
+        const QString SaidBefore = F.Frame.RefusalLine()->text();
+        const int RefusalsBefore = Refusals.count();
+        F.Frame.SettleEntry();
+        QCOMPARE(Refusals.count(), RefusalsBefore);
         if (Item == 24) {
             const QByteArray Stored = PasswordBytes(F.Source().Settings());
             QVERIFY2(!Stored.contains('\x1A'), Stored.toHex().constData());
@@ -349,7 +431,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(Refusals.count() >= 1);
             QVERIFY(F.Frame.RefusalLine()->isVisible());
-            QVERIFY2(F.Frame.RefusalLine()->text().contains(Said), qPrintable(F.Frame.RefusalLine()->text()));
+            QVERIFY2(SaidBefore.contains(Said), qPrintable(SaidBefore));
             // The editor stays open for the next try.
             QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);
         }
@@ -425,7 +507,7 @@ private Q_SLOTS:
         QSignalSpy Changes(&F.Source(), &TConfigDataSource::SettingsChanged);
 
         QVERIFY(F.OpenEditor<QWidget>(Item));
-        F.Frame.PostPendingEdit();
+        F.Frame.SettleEntry();
         F.LeaveEditor();
         QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), nullptr);
         QCOMPARE(F.Field(Item), Value);
@@ -450,22 +532,32 @@ private Q_SLOTS:
         QVERIFY(Edit);
         QSignalSpy Passwords(&F.Source(), &TConfigDataSource::PasswordChanged);
 
+        // The password reaches the record (and the exchange) when the entry ends.
         QTest::keyClicks(Edit, "abc");
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray());
+        QVERIFY(Passwords.isEmpty());
+        F.Frame.SettleEntry();
         QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abc"));
         QVERIFY(!Passwords.isEmpty());
         QCOMPARE(Passwords.last().at(0).toByteArray(), QByteArray("abc"));
         // Typing in the middle stays in the middle.
         QTest::keyClick(Edit, Qt::Key_Left);
         QTest::keyClicks(Edit, "X");
-        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc"));
+        QCOMPARE(Edit->text(), QStringLiteral("abXc"));
+        QTest::keyClick(Edit, Qt::Key_Return);
+        QTRY_COMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc"));
+        F.LeaveEditor();
+        Edit = F.OpenEditor<QLineEdit>(24);
+        QVERIFY(Edit);
 
         QTest::keyClick(Edit, Qt::Key_End);
         QTest::keyClicks(Edit, "12345");
         QCOMPARE(Edit->text(), QStringLiteral("abXc1234"));
         QCOMPARE(Edit->displayText(), QStringLiteral("********"));
-        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc1234"));
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc"));
 
         F.LeaveEditor();
+        QCOMPARE(PasswordBytes(F.Source().Settings()), QByteArray("abXc1234"));
         QCOMPARE(F.Cell(24).data().toString(), QStringLiteral("********"));
     }
 

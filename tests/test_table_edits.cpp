@@ -63,6 +63,8 @@ private Q_SLOTS:
     void parseTsv_data();
     void parseTsv();
     void pasteClipsAtTheEdgeAndClamps();
+    void pasteSaysWhatItChanged_data();
+    void pasteSaysWhatItChanged();
     void pasteOntoASelection_data();
     void pasteOntoASelection();
     void csvRoundTrip();
@@ -250,19 +252,35 @@ void TestTableEdits::interpolationTakesSetEndsOnly() {
 }
 
 void TestTableEdits::interpolationRoundsHalfToEven() {
-    // Halfway between 0 and 1 is 0.5 -> 0; between 1 and 2, 1.5 -> 2; ends clamped.
-    const TTableValues Values =
-        SetValues({{0, 0, 0}, {2, 0, 1}, {0, 1, 1}, {2, 1, 2}, {0, 2, 250}, {2, 2, 250}});
+    // Halfway between 0 and 1 is 0.5 -> 0; between 1 and 2, 1.5 -> 2.
+    // A device's values above 200 at the ends stay as they are (they once became 200 in
+    // silence); what is computed above 200 between them is held at 200 and counted.
+    const TTableValues Values = SetValues(
+        {{0, 0, 0}, {2, 0, 1}, {0, 1, 1}, {2, 1, 2}, {0, 2, 250}, {2, 2, 250}, {0, 3, 255}, {4, 3, 191}});
     QList<QPoint> Cells;
-    for (int Row = 0; Row < 3; ++Row)
-        for (int Col = 0; Col < 3; ++Col)
+    for (int Row = 0; Row < 4; ++Row)
+        for (int Col = 0; Col < (Row == 3 ? 5 : 3); ++Col)
             Cells << QPoint(Col, Row);
     const TCellsEdit Result = InterpolateCells(Values, Cells, TInterpolation::AlongRows);
     QCOMPARE(ValueAt(Result.Values, 1, 0), 0);
     QCOMPARE(ValueAt(Result.Values, 1, 1), 2);
-    QCOMPARE(ValueAt(Result.Values, 0, 2), 200);
+    QCOMPARE(ValueAt(Result.Values, 0, 2), 250);
     QCOMPARE(ValueAt(Result.Values, 1, 2), 200);
-    QCOMPARE(Result.Clamped, 3);
+    QCOMPARE(ValueAt(Result.Values, 2, 2), 250);
+    // Row 3: 255 .. 191 in steps of 16: 239 and 223 held at 200, 207 too; the ends kept.
+    QCOMPARE(ValueAt(Result.Values, 0, 3), 255);
+    QCOMPARE(ValueAt(Result.Values, 1, 3), 200);
+    QCOMPARE(ValueAt(Result.Values, 3, 3), 200);
+    QCOMPARE(ValueAt(Result.Values, 4, 3), 191);
+    QCOMPARE(Result.Clamped, 4);
+    QCOMPARE(Result.Changed, 4);
+    // Along columns the same holds: a lone pair of ends changes nothing at all.
+    const TCellsEdit Ends = InterpolateCells(SetValues({{7, 0, 230}, {7, 1, 240}}), {{7, 0}, {7, 1}},
+                                             TInterpolation::AlongColumns);
+    QCOMPARE(ValueAt(Ends.Values, 7, 0), 230);
+    QCOMPARE(ValueAt(Ends.Values, 7, 1), 240);
+    QCOMPARE(Ends.Changed, 0);
+    QCOMPARE(Ends.Clamped, 0);
 }
 
 void TestTableEdits::smoothAveragesSetNeighbours() {
@@ -285,6 +303,11 @@ void TestTableEdits::smoothAveragesSetNeighbours() {
     const TCellsEdit Between = SmoothCells(Hidden, {QPoint(8, 7)});
     QCOMPARE(ValueAt(Between.Values, 8, 7), 20);
     QVERIFY(SetAt(Between.Values, 8, 7));
+    // Beside a device's values above 200 the mean is held at 200 and counted.
+    const TCellsEdit High = SmoothCells(SetValues({{3, 3, 250}, {4, 3, 240}, {3, 4, 230}}), {QPoint(3, 3)});
+    QCOMPARE(ValueAt(High.Values, 3, 3), 200);
+    QCOMPARE(ValueAt(High.Values, 4, 3), 240);
+    QCOMPARE(High.Clamped, 1);
     // With no set cell around there is nothing to go by: it stays unset.
     const TCellsEdit Lone = SmoothCells(TTableValues{}, {QPoint(10, 10)});
     QVERIFY(!SetAt(Lone.Values, 10, 10));
@@ -305,30 +328,45 @@ void TestTableEdits::copyGivesTheBoundingRectangle() {
 void TestTableEdits::parseTsv_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QList<QList<int>>>("rows"); // -1: empty field
+    QTest::addColumn<QList<QList<double>>>("rows"); // -1: empty field
     QTest::newRow("spreadsheet block") << "1\t2\t3\r\n4\t\t6\r\n"
-                                       << "" << QList<QList<int>>{{1, 2, 3}, {4, -1, 6}};
-    QTest::newRow("decimals either way, half to even") << " 12.5\t13,5 \n"
-                                                       << "" << QList<QList<int>>{{12, 14}};
+                                       << "" << QList<QList<double>>{{1, 2, 3}, {4, -1, 6}};
+    // The fraction is kept: the paste rounds it and says so.
+    QTest::newRow("decimals either way") << " 12.5\t13,5 \n"
+                                         << "" << QList<QList<double>>{{12.5, 13.5}};
     QTest::newRow("ragged lines") << "1\n2\t3"
-                                  << "" << QList<QList<int>>{{1}, {2, 3}};
+                                  << "" << QList<QList<double>>{{1}, {2, 3}};
     QTest::newRow("a word") << "1\t2\n3\tabc\n"
-                            << "line 2, column 2: \"abc\" is not a number" << QList<QList<int>>{};
+                            << "line 2, column 2: \"abc\" is not a number" << QList<QList<double>>{};
     QTest::newRow("empty") << " \n"
-                           << "the clipboard holds no numbers" << QList<QList<int>>{};
+                           << "the clipboard holds no numbers" << QList<QList<double>>{};
+    // A comma CSV: whole numbers between commas on the first line make commas the separator.
+    QTest::newRow("10,20 is two cells") << "10,20\n"
+                                        << "" << QList<QList<double>>{{10, 20}};
+    QTest::newRow("comma CSV block") << "1,2,,4\r\n5, 6 ,7,8\r\n"
+                                     << "" << QList<QList<double>>{{1, 2, -1, 4}, {5, 6, 7, 8}};
+    QTest::newRow("comma CSV with a word")
+        << "1,2\n3,x\n"
+        << "line 2, column 2: \"x\" is not a number" << QList<QList<double>>{};
+    // A decimal comma beside a tab, or a fraction on the first line, is a decimal comma.
+    QTest::newRow("decimal comma in a tab block") << "10,20\t3\n"
+                                                  << "" << QList<QList<double>>{{10.2, 3}};
+    QTest::newRow("one decimal number")
+        << "10,5.5\n"
+        << "line 1, column 1: \"10,5.5\" is not a number" << QList<QList<double>>{};
 }
 
 void TestTableEdits::parseTsv() {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    QFETCH(QList<QList<int>>, rows);
+    QFETCH(QList<QList<double>>, rows);
     const TTsvBlock Block = ParseTsv(text);
     QCOMPARE(Block.Error, error);
     QCOMPARE(Block.Height(), rows.size());
     for (int R = 0; R < rows.size(); ++R) {
         QCOMPARE(int(Block.Rows[size_t(R)].size()), rows[R].size());
         for (int C = 0; C < rows[R].size(); ++C)
-            QCOMPARE(Block.Rows[size_t(R)][size_t(C)].value_or(-1), rows[R][C]);
+            QCOMPARE(Block.Rows[size_t(R)][size_t(C)].value_or(-1.0), rows[R][C]);
     }
 }
 
@@ -339,6 +377,8 @@ void TestTableEdits::pasteClipsAtTheEdgeAndClamps() {
     const TCellsEdit Result = PasteBlock(Values, Block, QPoint(30, 10));
     QCOMPARE(Result.Changed, 3); // 7 and 10 fall beyond column 31; the empty field is skipped
     QCOMPARE(Result.Clamped, 2);
+    QCOMPARE(Result.Outside, 2);
+    QCOMPARE(Result.Rounded, 0);
     QCOMPARE(ValueAt(Result.Values, 30, 10), 200);
     QCOMPARE(ValueAt(Result.Values, 31, 10), 0);
     QCOMPARE(ValueAt(Result.Values, 31, 11), 9);
@@ -346,14 +386,42 @@ void TestTableEdits::pasteClipsAtTheEdgeAndClamps() {
     QVERIFY(!SetAt(Result.Values, 30, 11));
     QVERIFY(SetAt(Result.Values, 30, 10));
 
-    QCOMPARE(ParseTsv("42\n").SingleValue(), std::optional<int>(42));
-    QCOMPARE(ParseTsv("42\t43\n").SingleValue(), std::optional<int>());
-    QCOMPARE(ParseTsv("\t\t150").SingleValue(), std::optional<int>()); // a block with empty fields
+    QCOMPARE(ParseTsv("42\n").SingleValue(), std::optional<double>(42));
+    QCOMPARE(ParseTsv("42\t43\n").SingleValue(), std::optional<double>());
+    QCOMPARE(ParseTsv("\t\t150").SingleValue(), std::optional<double>()); // a block with empty fields
     const TCellsEdit Filled = FillCells(TTableValues{}, {QPoint(1, 1), QPoint(2, 5)}, 300);
     QCOMPARE(ValueAt(Filled.Values, 1, 1), 200);
     QCOMPARE(ValueAt(Filled.Values, 2, 5), 200);
     QVERIFY(SetAt(Filled.Values, 2, 5));
     QCOMPARE(Filled.Clamped, 2);
+}
+
+// Every value a paste did not take as it stood is counted and said: held at 0..200, rounded to
+// a whole number, or beyond the table's edge.
+void TestTableEdits::pasteSaysWhatItChanged_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("as they stand") << "1\t2\n" << QPoint(0, 0) << "Cells pasted: 2";
+    QTest::newRow("250, -3, 7,5 and one over the edge")
+        << "250\t-3\t7,5\n"
+        << QPoint(30, 0) << "Cells pasted: 2; held to 0..200: 2; beyond the table's edge (not pasted): 1";
+    QTest::newRow("7,5 rounded") << "7,5\t1\n"
+                                 << QPoint(0, 0) << "Cells pasted: 2; rounded to a whole number: 1";
+    QTest::newRow("a block below the last row")
+        << "1\n2\n3\n"
+        << QPoint(4, 10) << "Cells pasted: 2; beyond the table's edge (not pasted): 1";
+    QTest::newRow("10,20 from a CSV") << "10,20\n" << QPoint(0, 0) << "Cells pasted: 2";
+}
+
+void TestTableEdits::pasteSaysWhatItChanged() {
+    QFETCH(QString, clipboard);
+    QFETCH(QPoint, at);
+    QFETCH(QString, report);
+    const TTsvBlock Block = ParseTsv(clipboard);
+    QVERIFY2(Block.Ok(), qPrintable(Block.Error));
+    const TCellsEdit Edit = PasteBlock(TTableValues{}, Block, at);
+    QCOMPARE(PasteReport(Edit), report);
 }
 
 void TestTableEdits::pasteOntoASelection_data() {

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void numberEditorClampsOnCommit_data();
     void numberEditorClampsOnCommit();
     void numberEditorPlacementCancelAndClickCommit();
+    void numberEditorEntryEndsWhenLeftOrSettled();
     void paintedCellsAndFrames();
     void cellFontFitsNarrowCells_data();
     void cellFontFitsNarrowCells();
@@ -405,6 +406,49 @@ void TestTableGrid::numberEditorPlacementCancelAndClickCommit() {
     QCOMPARE(Rig.Config.UndoStack().count(), 1);
 }
 
+// An entry in the number editor ends not only by Enter or a press on the cells: the focus
+// going to another field, or a command settling it, stores it too (it was lost at close).
+// The window losing the focus ends nothing; Esc after all that still stores nothing.
+void TestTableGrid::numberEditorEntryEndsWhenLeftOrSettled() {
+    TGridRig Rig;
+    QLineEdit Other(&Rig.Grid);
+    Other.setGeometry(0, 0, 20, 20);
+    Other.show();
+    QSignalSpy Status(&Rig.Grid, &TfrGrid::StatusText);
+    TCellEditor* Editor = Rig.Grid.Editor();
+
+    Rig.Click(2, 2);
+    Rig.Key(Qt::Key_Return);
+    QTest::keyClicks(Editor, "150");
+    QCOMPARE(Rig.Value(2, 2), 100);
+    Other.setFocus(Qt::MouseFocusReason);
+    QVERIFY(!Editor->isVisible());
+    QCOMPARE(Rig.Value(2, 2), 150);
+    QVERIFY(Other.hasFocus()); // the focus stays where the installer put it
+
+    Rig.Click(4, 2);
+    Rig.Key(Qt::Key_Return);
+    QVERIFY(Rig.Grid.EditorOpen());
+    QTest::keyClicks(Editor, "250");
+    QFocusEvent Away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(Editor, &Away);
+    QVERIFY(Rig.Grid.EditorOpen());
+    QCOMPARE(Rig.Value(4, 2), 100);
+    Rig.Grid.SettleEntry();
+    QVERIFY(!Rig.Grid.EditorOpen());
+    QCOMPARE(Rig.Value(4, 2), 200);
+    QCOMPARE(Status.last().at(0).toString(), QStringLiteral("250 is outside 0..200: 200 was taken"));
+    Rig.Grid.SettleEntry(); // nothing open: nothing happens
+    QCOMPARE(Rig.Config.UndoStack().count(), 2);
+
+    Rig.Key(Qt::Key_Return);
+    QTest::keyClicks(Editor, "7");
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    Other.setFocus(Qt::MouseFocusReason);
+    QCOMPARE(Rig.Value(4, 2), 200);
+    QCOMPARE(Rig.Config.UndoStack().count(), 2);
+}
+
 void TestTableGrid::paintedCellsAndFrames() {
     TGridRig Rig(tidDraft);
     Rig.SetValue(3, 3, 150);
@@ -506,7 +550,7 @@ void TestTableGrid::framesOfTheCurrentCellLeaveItsNumberWhole() {
     TGridRig Rig;
     Rig.SetValue(5, 5, 77);
     Rig.SetValue(7, 5, 77);
-    Rig.Config.MarkDeviceBaseline(); // no change marks in the way
+    Rig.Config.MarkDeviceBaseline();          // no change marks in the way
     Rig.Click(5, 5);                          // current and focused: the black frame
     Rig.Grid.SetCurrentTablePosition({5, 5}); // the engine's cell: the other frame
     QVERIFY(Rig.Cells()->hasFocus());
@@ -639,7 +683,7 @@ void TestTableGrid::copyPasteInterpolateAndSmoothByKeys() {
     QCOMPARE(Rig.Value(11, 9), 8);
     QCOMPARE(Rig.Value(10, 10), 100);
     QCOMPARE(Rig.Value(11, 10), 10);
-    QCOMPARE(Status.last().at(0).toString(), QStringLiteral("Cells pasted: 3"));
+    QCOMPARE(Status.last().at(0).toString(), QStringLiteral("Cells pasted: 3; rounded to a whole number: 1"));
     // One number fills the whole selection.
     QApplication::clipboard()->setText("55");
     Rig.Key(Qt::Key_V, Qt::ControlModifier);
@@ -719,15 +763,44 @@ void TestTableGrid::editsFollowTheSelectionAndSayWhatTheyDid() {
     }
     QCOMPARE(Rig.Value(0, 0), 100);
     QCOMPARE(Rig.Value(1, 0), 100);
-    // Values beyond 0..200 are held at the limits, and the status counts them.
+    // Values beyond 0..200 are held at the limits and what lies beyond the grid's edge goes
+    // nowhere: the status counts both (both once happened in silence).
     Rig.Key(Qt::Key_Escape);
-    Rig.Click(28, 11);
-    QApplication::clipboard()->setText("250\t-3\t77\n");
+    Rig.Click(29, 10);
+    QApplication::clipboard()->setText("250\t-3\t77\t1\n5\t\t\t\n6\n");
     Rig.Key(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Rig.Value(28, 11), 200);
-    QCOMPARE(Rig.Value(29, 11), 0);
-    QCOMPARE(Rig.Value(30, 11), 77);
-    QCOMPARE(LastStatus(), QStringLiteral("Cells pasted: 3, of them held to 0..200: 2"));
+    QCOMPARE(Rig.Value(29, 10), 200);
+    QCOMPARE(Rig.Value(30, 10), 0);
+    QCOMPARE(Rig.Value(31, 10), 77);
+    QCOMPARE(Rig.Value(29, 11), 5);
+    QCOMPARE(LastStatus(), QStringLiteral("Cells pasted: 4; held to 0..200: 2; beyond the table's edge "
+                                          "(not pasted): 2"));
+    // "10,20" from a comma CSV is two cells, not 10.2.
+    Rig.Click(0, 3);
+    QApplication::clipboard()->setText("10,20\n");
+    Rig.Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Rig.Value(0, 3), 10);
+    QCOMPARE(Rig.Value(1, 3), 20);
+    QCOMPARE(LastStatus(), QStringLiteral("Cells pasted: 2"));
+
+    // A device's values above 200 at a line's ends stay; what is computed above 200 between
+    // them is held at 200 and said.
+    Rig.SetValue(0, 1, 255);
+    Rig.SetValue(3, 1, 195);
+    for (int Col = 0; Col <= 3; ++Col)
+        Rig.Click(Col, 1, Qt::ControlModifier);
+    Rig.Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Rig.Value(0, 1), 255);
+    QCOMPARE(Rig.Value(1, 1), 200); // 235
+    QCOMPARE(Rig.Value(2, 1), 200); // 215
+    QCOMPARE(Rig.Value(3, 1), 195);
+    QCOMPARE(LastStatus(), QStringLiteral("Rows interpolated: 1; computed above 200, 200 taken: 2"));
+    Rig.Key(Qt::Key_Escape);
+    Rig.Click(1, 1, Qt::ControlModifier);
+    Rig.Key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Rig.Value(0, 1), 255);
+    QVERIFY2(LastStatus().endsWith(QStringLiteral("; computed above 200, 200 taken: 1")),
+             qPrintable(LastStatus()));
 }
 
 void TestTableGrid::pasteErrorsChangeNothing() {

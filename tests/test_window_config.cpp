@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "ConfigFiles.h"
 #include "Dictionary.h"
+#include "FrameGrid.h"
 #include "LiveParamsPanel.h"
 #include "MainWindow.h"
 #include "NestedBoxUi.h"
@@ -18,6 +19,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 
 namespace {
 bool TabVisible(TWindowRig& ARig, TKindPage APage) {
@@ -53,6 +58,9 @@ private Q_SLOTS:
     void readBackAfterAnUnconfirmedWrite();
     void readBackFindsAnotherConfiguration();
     void invalidDeviceKeyIsReported();
+    void typedEntryIsSettledBeforeTheCommand_data();
+    void typedEntryIsSettledBeforeTheCommand();
+    void closeKeepsEveryTypedEntry();
 
 private:
     TWindowCases FCases;
@@ -260,7 +268,8 @@ void TestWindowConfig::discardGoesBackToTheDeviceOnly() {
     // Right after the start with the last session's work: the key says why it does nothing.
     QTest::keyClick(rig.Window.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(rig.Window->StatusText()->Text(),
-             QString::fromUtf8("Отменять нечего: из устройства ещё ничего не прочитано и в него ничего не записано"));
+             QString::fromUtf8(
+                 "Отменять нечего: из устройства ещё ничего не прочитано и в него ничего не записано"));
     QCOMPARE(int(rig.Config().Draft().Cell(4, 7).DTConf), 150);
     QCOMPARE(int(rig.Config().Loadable().Cell(2, 2).DTConf), 30);
     QCOMPARE(rig.Config().UndoStack().count(), 0);
@@ -472,6 +481,109 @@ void TestWindowConfig::invalidDeviceKeyIsReported() {
     QTRY_COMPARE(rig.Ui.Messages.size(), 1);
     QVERIFY2(rig.Ui.Messages[0].contains("[DeviceKey]"), qPrintable(rig.Ui.Messages[0]));
     QCOMPARE(ActiveScrambleKey().Q, TScrambleKey::Default().Q);
+}
+
+void TestWindowConfig::typedEntryIsSettledBeforeTheCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("bar button") << "button";
+    QTest::newRow("short-cut") << "key";
+    QTest::newRow("menu Команды") << "menu";
+}
+
+// "12" typed into "Уровень, для 0%, В" (0..10 V) and, without Enter, "Записать в устройство":
+// the box once said 0.00 -> 1.00 while the device got 10.00. The command ends the entry first,
+// with its message, so the box, the grid and the device tell the same.
+void TestWindowConfig::typedEntryIsSettledBeforeTheCommand() {
+    QFETCH(QString, how);
+    TWindowRig rig(Prefs());
+    QVERIFY(rig.WaitFound());
+    rig.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.Window.get()));
+    // The box lists the changes against what the device holds: read it first.
+    rig.Window->ReadSettingsCommand();
+    QVERIFY(rig.WaitStatus(dtReadConfigDone));
+    QTRY_VERIFY(rig.Config().DeviceBaselineKnown());
+    rig.Ui.Questions.clear();
+    rig.Window->Pages()->setCurrentIndex(0);
+    TfrSettings* settings = rig.Window->SettingsFrame();
+    TConfigDataSource& source = rig.Config().ConfigDataSource();
+    settings->Grid()->setCurrentIndex(source.ItemIndex(7));
+    QWidget* editor = settings->Grid()->indexWidget(source.ItemIndex(7));
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, "12");
+    QCOMPARE(int(rig.Config().Settings().SetupPedal0), 0); // the value before the entry
+
+    QAction* write = rig.Window->findChild<QAction*>("mnuWriteSettings");
+    QVERIFY(write);
+    if (how == "button") {
+        QWidget* button = rig.Window->SettingsBar()->widgetForAction(write);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == "key") {
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        QMenu* commands = rig.Window->CommandMenu();
+        QAction* entry = nullptr;
+        for (QAction* action : commands->actions())
+            if (action->text().startsWith(write->text()))
+                entry = action;
+        QVERIFY(entry);
+        rig.Window->menuBar()->setActiveAction(commands->menuAction());
+        QTRY_VERIFY(commands->isVisible());
+        commands->setActiveAction(entry);
+        QTest::keyClick(commands, Qt::Key_Return);
+    }
+    QTRY_COMPARE(rig.Ui.Questions.size(), 1);
+    const QString question = rig.Ui.Questions[0].Text;
+    const QString ten = QLocale().toString(10.0, 'f', 2);
+    QVERIFY2(question.contains(QStringLiteral("→ ") + ten), qPrintable(question));
+    QVERIFY2(!question.contains(QStringLiteral("→ ") + QLocale().toString(1.0, 'f', 2)),
+             qPrintable(question));
+    QCOMPARE(int(rig.Config().Settings().SetupPedal0), 1024);
+    QVERIFY2(settings->RefusalLine()->text().contains(QStringLiteral("12 вне пределов")),
+             qPrintable(settings->RefusalLine()->text()));
+    QVERIFY(rig.WaitStatus(dtWriteConfigDone));
+    const QByteArray held = rig.Host.Model().Image();
+    QCOMPARE(int(uint8_t(held[0])) | int(uint8_t(held[1])) << 8, 1024);
+}
+
+// A value typed and not confirmed was lost at close: the number editor of a table was
+// committed only by Enter or a press on the cells, and a settings field kept the number cut
+// short ("300" typed stored 30). The close ends every entry and keeps what it gave.
+void TestWindowConfig::closeKeepsEveryTypedEntry() {
+    for (const bool inTable : {true, false}) {
+        TWindowRig rig(Prefs());
+        rig.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.Window.get()));
+        TConfigDataSource& source = rig.Config().ConfigDataSource();
+        if (inTable) {
+            rig.Window->Pages()->setCurrentWidget(rig.Window->KindPage(kpGrid));
+            TfrGrid* draft = rig.Window->DraftGrid();
+            draft->Grid()->SetCurrentCell(3, 4);
+            draft->Grid()->setFocus();
+            QTest::keyClick(draft->Grid(), Qt::Key_Return);
+            QTRY_VERIFY(draft->EditorOpen());
+            QTest::keyClicks(draft->Editor(), "123");
+            QCOMPARE(int(rig.Config().Draft().Cell(3, 4).DTConf), 100);
+        } else {
+            rig.Window->Pages()->setCurrentIndex(0);
+            QTreeView* grid = rig.Window->SettingsFrame()->Grid();
+            grid->setCurrentIndex(source.ItemIndex(21));
+            QWidget* teeth = grid->indexWidget(source.ItemIndex(21));
+            QVERIFY(teeth);
+            teeth->setFocus();
+            QTest::keyClicks(teeth, "300");
+            QCOMPARE(int(rig.Config().Settings().ZubCount), 0);
+        }
+        rig.Window->close();
+        TConfiguration restored;
+        QVERIFY(LoadLastState(restored, LastStateReadPath()).Ok());
+        QCOMPARE(int(restored.Draft().Cell(3, 4).DTConf), 123);
+        QCOMPARE(int(restored.Draft().Cell(3, 4).IsSet), 1);
+        if (!inTable)
+            QCOMPARE(int(restored.Settings().ZubCount), 255);
+    }
 }
 
 QTEST_MAIN(TestWindowConfig)
