@@ -37,6 +37,11 @@ TConfigExchange::TConfigExchange(TDeviceConnection& AConnection, TConfiguration&
     connect(&FConnection, &TDeviceConnection::ConfigRead, this, &TConfigExchange::TakeConfigRead);
     connect(&FConnection, &TDeviceConnection::Finished, this, &TConfigExchange::Follow);
     connect(&FConnection, &TDeviceConnection::QueuedCommandDropped, this, &TConfigExchange::SayDropped);
+    // A read the connection gave up without a finish (the line taken for a program transfer)
+    // ends its check; a stale read that will never end is forgotten.
+    connect(&FEpoch, &TDeviceEpoch::Ended, this, [this] {
+        QMetaObject::invokeMethod(this, &TConfigExchange::EndOrphanRead, Qt::QueuedConnection);
+    });
     // A read back waits for the device to answer again; it is tried at every answer.
     connect(&FConnection, &TDeviceConnection::StatusChanged, this, [this] {
         if (FCheck == TCheckState::Waiting && !FCheckTimer->isActive() && FConnection.IsFoundDevice())
@@ -137,6 +142,18 @@ void TConfigExchange::Follow(TMyAction AAction, TFinishResult AResult) {
 }
 
 // ---- the check -------------------------------------------------------------------------------
+
+void TConfigExchange::EndOrphanRead() {
+    const bool ReadRuns =
+        FConnection.NextCommand() == aRead ||
+        (FConnection.Scenario().Transmission() && ReadChain(FConnection.Scenario().MyAction()));
+    if (ReadRuns)
+        return;
+    if (FCheck == TCheckState::Stale)
+        FCheck = TCheckState::None;
+    else if (FCheck == TCheckState::Reading)
+        EndCheck(TCheckOutcome::NotRead);
+}
 
 void TConfigExchange::StartCheck() {
     if (FCheck != TCheckState::Waiting)

@@ -74,6 +74,7 @@ private:
     void TakeConfigRead();
     void Follow(TMyAction AAction, TFinishResult AResult);
     void StartCheck();
+    void EndOrphanRead();
     void EndCheck(TCheckOutcome AOutcome);
     void DropCheck(const QString& AReason);
     void SayDropped(TMyAction AAction);

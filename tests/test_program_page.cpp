@@ -87,8 +87,13 @@ public:
         return FileName;
     }
 
+    // Called while a scripted question is open, before it is answered.
+    std::function<void(const QString&)> OnQuestion;
+
 private:
     bool Scripted(const QString& AText, QMessageBox::Icon AIcon) {
+        if (OnQuestion)
+            OnQuestion(AText);
         Questions << AText;
         Icons << AIcon;
         return Answers.isEmpty() ? true : Answers.takeFirst();
@@ -338,6 +343,40 @@ private Q_SLOTS:
         Rig.window->ReadSettingsCommand();
         QTRY_COMPARE_WITH_TIMEOUT(Rig.window->LiveParams()->edProgramName->text().trimmed(),
                                   QStringLiteral("Tarvel 4.0"), 10000);
+    }
+
+    // The device goes away while the write-back's question is open and a device answers again on
+    // the port: the Yes was for a device that is gone, so nothing is written back.
+    void writeBackAgreedForAGoneDeviceIsDropped() {
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        GiveDeviceItsOwnTable(Rig.host);
+        const QString Backup = Rig.dir.filePath("backup.bin");
+        Rig.ui.FileName = Backup;
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Program(200))));
+        Rig.ui.OnQuestion = [&](const QString& AText) {
+            if (!AText.contains("backup.bin"))
+                return;
+            TSimFaults Silent;
+            Silent.Silent = true;
+            Rig.host.SetFaults(Silent);
+            QVERIFY(QTest::qWaitFor([&] { return !Rig.window->Connection().IsFoundDevice(); }, 8000));
+            Rig.host.SetFaults(TSimFaults{});
+            QVERIFY(Rig.WaitFound());
+        };
+        bool Ended = false;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool) { Ended = true; });
+        Rig.Page().WriteProgramCommand(); // yes to everything
+        QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
+        QVERIFY(QFileInfo(Backup).isFile());
+        QByteArray Reset = Rig.host.Model().Image();
+        Reset.replace(128, 384, QByteArray(384, char(100)));
+        Rig.host.Model().SetImage(Reset);
+        QVERIFY(QTest::qWaitFor([&] { return Rig.ui.Questions.size() == 3; }, 10000));
+        QTRY_VERIFY2(Rig.Outcome().startsWith(QStringLiteral("Конфигурация не записана обратно: ")),
+                     qPrintable(Rig.Outcome()));
+        QTest::qWait(1000);
+        QCOMPARE(Rig.host.Model().Image(), Reset);
     }
 
     // The backup read goes into the window as one undoable step; the question before it says
