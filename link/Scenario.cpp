@@ -41,6 +41,12 @@ TScenario::TScenario(TSerialPort* AComPort, TExchangeBuffer* ABuffer, QObject* A
     TimerSendTimeout.setInterval(kInitialTimeoutMs);
     TimerSendTimeout.setTimerType(Qt::PreciseTimer);
     connect(&TimerSendTimeout, &QTimer::timeout, this, &TScenario::ResponseTimeout);
+    FHeldWait.setSingleShot(true);
+    FHeldWait.setInterval(kHeldReplyGraceMs);
+    connect(&FHeldWait, &QTimer::timeout, this, [this] {
+        if (FTransmission && FMyAction == aReadCurrentParam && !FHeldParams.isEmpty())
+            AcceptCurrentParams(std::exchange(FHeldParams, QByteArray()));
+    });
     FRSPack->SetOnReceiveData([this](const uint8_t* f, uint32_t n) { PacketReceived(f, n); });
     FRSPack->SetOnSendData([this](const uint8_t* f, uint32_t n) { PacketSent(f, n); });
     // Queued: the port reports the loss from inside its own read or write, and a write that
@@ -87,6 +93,8 @@ void TScenario::Stop() {
     FComPort->Close();
     FTransmission = false;
     TimerSendTimeout.stop();
+    FHeldWait.stop();
+    FHeldParams.clear();
     DoProgress(0, 0);
 }
 
@@ -496,13 +504,16 @@ void TScenario::CurrentParamsReply(const TPacket& APacket) {
     // A late reply to the request before the repeat carries older values than the repeat's.
     if (++FParamsReplies < FParamsSent) {
         FHeldParams = APacket.FData;
+        FHeldWait.start();
         return;
     }
+    FHeldWait.stop();
     FHeldParams.clear();
     AcceptCurrentParams(APacket.FData);
 }
 
 void TScenario::AcceptCurrentParams(const QByteArray& ARecord) {
+    FHeldWait.stop();
     FBuffer->Store(0, reinterpret_cast<const uint8_t*>(ARecord.constData()), int(ARecord.size()));
     FinishOk(aReadCurrentParam, dtReadCurrentParamDone);
 }

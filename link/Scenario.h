@@ -124,10 +124,14 @@ private:
     bool FTransmission = false;
     // Current-parameter requests sent in this exchange and their replies: a reply carries no
     // address, so after a repeat only the reply that answers the last request counts, by order.
-    // A reply to an earlier request is held until the time-out in case it is the only one.
+    // A reply that may answer an earlier request is held for kHeldReplyGraceMs: the device
+    // answers in order, so the repeat's own reply follows it at once when there is one; when
+    // none comes, the held one was the repeat's (the first reply was lost).
+    static constexpr int kHeldReplyGraceMs = 300;
     int FParamsSent = 0;
     int FParamsReplies = 0;
     QByteArray FHeldParams;
+    QTimer FHeldWait;
     uint16_t StartAddress = 0;
     QByteArray FPassword;
     TExchangeLog FLog;

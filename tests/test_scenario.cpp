@@ -359,8 +359,12 @@ void TestScenario::lateParamsReplyIsNotTheRepeatsReply() {
         return index == 1 ? Reply(0x20, 0, fresh) : QByteArray();
     });
     lost.buffer.Prepare(14);
+    QElapsedTimer clock;
+    clock.start();
     lost.scenario.Start(aReadCurrentParam);
     QTRY_COMPARE_WITH_TIMEOUT(lost.finishes.size(), 1, 3500);
+    // After the first time-out and a short wait for a second reply, not a second time-out.
+    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(lost.finishes[0].result, frOk);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(lost.buffer.Data()), 14), fresh);
 }
