@@ -119,6 +119,18 @@ public:
     void OpenRecentProject(const QString& APath);
     void OpenFolderCommand(const QString& APath);
     void ShowHistory();
+    // The device logbook's page and the installation report.
+    void ShowLogbook();
+    void InstallReportCommand();
+    void LoadLogbookEntry(const QString& APath, const QString& AName);
+    // Shows the comparison of the window with the project file APath, named AName.
+    void CompareWithProjectFile(const QString& APath, const QString& AName);
+    class TLogbookPage* LogbookPage() const {
+        return FLogbookPage;
+    }
+    class TDeviceLogbook* DeviceLogbook() const {
+        return FDeviceLogbook;
+    }
     QStringList RecentProjects() const { return FRecentProjects; }
     QMenu* ProjectMenu() const { return mnuProject; }
     TUnsavedGuard* Guard() const { return FGuard; }
@@ -242,6 +254,10 @@ private:
     void CreateSyncParts();
     void CreateProjectMenu();
     void RetranslateSyncParts();
+    void CreateLogbookParts();
+    void RetranslateLogbookParts();
+    std::optional<QStringList> ReportJournalLines() const;
+    std::optional<struct TReportRecording> ReportRecording() const;
     void RefreshSyncState();
     void RefreshRecentMenu();
     // The project the title names (empty: none); a file name also goes to the recent projects.
@@ -349,6 +365,9 @@ private:
     TStateKeeper* FKeeper = nullptr;
     TMessageHistory* FHistory = nullptr;
     QDockWidget* FHistoryDock = nullptr;
+    QDockWidget* FLogbookDock = nullptr;
+    class TLogbookPage* FLogbookPage = nullptr;
+    class TDeviceLogbook* FDeviceLogbook = nullptr;
     QLabel* FSyncPanel = nullptr;
     QMenu* mnuProject = nullptr;
     QMenu* mnuRecent = nullptr;

@@ -97,6 +97,7 @@ void TfmMain::CreateSyncParts() {
                 ComparedSettingRows(FConfiguration->ConfigDataSource(), *FComparedProject->Settings));
     });
     CreateProjectMenu();
+    CreateLogbookParts();
     ConnectExchange();
     RefreshSyncState();
 }
@@ -167,6 +168,7 @@ void TfmMain::RetranslateSyncParts() {
     mnuRecent->setTitle(Dict(dtRecentProjects));
     FHistoryDock->setWindowTitle(Dict(dtHistoryTitle));
     static_cast<TMessageHistoryView*>(FHistoryDock->widget())->Retranslate();
+    RetranslateLogbookParts();
     const std::array<std::pair<const char*, TTextId>, 5> named{{{"acCompareProject", dtCompareProject},
                                                                 {"acCompareTable", dtCompareTable},
                                                                 {"acCompareEnd", dtCompareEnd},
@@ -290,12 +292,15 @@ void TfmMain::CompareWithProjectCommand() {
                                            EnsureProjectFolder(), FileDialogFilter(TFileKind::Project));
     if (path.isEmpty())
         return;
+    CompareWithProjectFile(path, QFileInfo(path).fileName());
+}
+
+void TfmMain::CompareWithProjectFile(const QString& APath, const QString& AName) {
     TConfiguration file;
-    const TModelResult opened = OpenProjectFile(file, path);
+    const TModelResult opened = OpenProjectFile(file, APath);
     if (!opened.Ok())
         return ShowResult(opened);
     FComparedProject = ProjectContent(file);
-    const QString name = QFileInfo(path).fileName();
     frGrid2->SetComparison(FComparedProject->Loadable);
     for (TCurveKind kind : {ck1D, ck2DYelow, ck2DRound})
         frLimitChart[size_t(kind)]->SetComparison(FComparedProject->Curves[kind]);
@@ -303,8 +308,8 @@ void TfmMain::CompareWithProjectCommand() {
         ComparedSettingRows(FConfiguration->ConfigDataSource(), *FComparedProject->Settings));
     FEndCompare->setEnabled(true);
     const TConfigDiff diff = CompareConfigs(ProjectContent(*FConfiguration), *FComparedProject);
-    ShowOutcome(diff.Empty() ? Dict(dtCompareEqual).arg(name)
-                             : Dict(dtCompareShown).arg(name, diff.CountsText()));
+    ShowOutcome(diff.Empty() ? Dict(dtCompareEqual).arg(AName)
+                             : Dict(dtCompareShown).arg(AName, diff.CountsText()));
 }
 
 void TfmMain::CompareWithTableCommand() {

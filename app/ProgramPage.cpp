@@ -216,6 +216,7 @@ void TProgramPage::OfferBackupThenTransfer() {
     FBackupPort = Connection.Port().PortName();
     FBackupStatus.clear();
     FAwaitingBackupRead = true;
+    Q_EMIT BackupReadStarts();
     Connection.StartReadSettings();
 }
 
@@ -382,6 +383,13 @@ void TProgramPage::RunTransfer(const QStringList& APorts) {
         FFlashedPort = Window.Transfer().AnsweredPort();
         FRestoreTimer.start();
     }
+    if (Window.Ended() || !Window.Transfer().AnsweredPort().isEmpty())
+        Q_EMIT ReplacementEnded(
+            Window.Transfer().AnsweredPort(), QFileInfo(FFileName).fileName(),
+            Ok ? QStringLiteral("ok")
+               : (Window.Ended() && Window.End() == TTransferEnd::Unknown ? QStringLiteral("unknown: ")
+                                                                          : QStringLiteral("failed: ")) +
+                     TransferOutcome(Window.Ended() ? Window.End() : TTransferEnd::Closed, Window.Message()));
     Q_EMIT TransferEnded(Ok);
 }
 

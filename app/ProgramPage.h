@@ -84,6 +84,10 @@ public:
 Q_SIGNALS:
     // The transfer window closed (whatever the end); for tests.
     void TransferEnded(bool AOk);
+    // For the logbook: the read of the backup is about to start; a replacement on APort with
+    // the program file AProgram ended with AOutcome ("ok" or what went wrong).
+    void BackupReadStarts();
+    void ReplacementEnded(const QString& APort, const QString& AProgram, const QString& AOutcome);
 
 protected:
     void changeEvent(QEvent* AEvent) override;

@@ -107,6 +107,7 @@ void TConfigExchange::TakeConfigRead() {
     const TModelResult Result =
         FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
     FEpoch.TakeRead(Plain, FConfiguration.ProgramName());
+    Q_EMIT ReadTaken();
     // Inside the port's ready-read: the boxes wait for the event loop.
     if (!Result.Errors.isEmpty() || !Result.Warnings.isEmpty())
         QMetaObject::invokeMethod(
@@ -114,6 +115,8 @@ void TConfigExchange::TakeConfigRead() {
 }
 
 void TConfigExchange::Follow(TMyAction AAction, TFinishResult AResult) {
+    if (AAction == aWrite)
+        Q_EMIT WriteEnded(AResult, AResult != frOk && FConnection.Scenario().Scenary() == scnCkSum);
     if (AAction == aWrite && AResult == frOk) {
         FEpoch.TakeWriteConfirmed();
         if (FCheckAfterWrite && FCheck == TCheckState::None) {

@@ -66,6 +66,11 @@ Q_SIGNALS:
     void CheckEnded(TCheck ACheck, TCheckOutcome AOutcome, const TConfigDiff& ADifferences);
     // A command that will not run, with the reason.
     void Dropped(const QString& AText);
+    // Sent at once (inside the exchange): a read was taken into the configuration and the
+    // epoch; a write ended (AResult frOk: confirmed; AMayHaveArrived: unconfirmed, the device
+    // may hold it). For records, never for boxes.
+    void ReadTaken();
+    void WriteEnded(TFinishResult AResult, bool AMayHaveArrived);
 
 private:
     enum class TCheckState { None, Waiting, Reading, Stale };

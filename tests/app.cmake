@@ -37,3 +37,4 @@ tarvel_add_test(test_window_epoch SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_
 tarvel_add_test(test_network_port_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_network_port_window.cpp LIBS tarvel_gui tarvel_sim)
 # The working state kept on disk as it changes; a window killed with SIGKILL comes back with it.
 tarvel_add_test(test_state_keeper LINE_FREE SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_state_keeper.cpp LIBS tarvel_gui)
+tarvel_add_test(test_window_logbook SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_logbook.cpp LIBS tarvel_gui tarvel_sim)

@@ -595,6 +595,8 @@ const char* const kTexts[][3] = {
     {"Запись в историю устройства не добавлена: %1", "The device history entry was not added: %1", "The device history entry was not added: %1"},
     // dtLogbookSelectTwo
     {"Выберите две записи", "Select two entries", "Select two entries"},
+    // dtLogbookSelectOne
+    {"Выберите одну запись", "Select one entry", "Select one entry"},
     // dtLogbookCount
     {"Записей: %1", "Entries: %1", "Entries: %1"},
     // dtReportMenu

@@ -265,6 +265,7 @@ enum TTextId : int {
     dtLogbookLoaded,
     dtLogbookNotAdded,
     dtLogbookSelectTwo,
+    dtLogbookSelectOne,
     dtLogbookCount,
     dtReportMenu,
     dtReportTitle,
