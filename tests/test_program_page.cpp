@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -809,7 +810,8 @@ private Q_SLOTS:
         Rig.Page().WriteProgramCommand();
         QVERIFY(QTest::qWaitFor([&] { return Ended; }, 20000));
         QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
-        QVERIFY2(Rig.ui.Questions.size() == 1, qPrintable(Rig.ui.Questions.join(" / "))); // no question about every port
+        QVERIFY2(Rig.ui.Questions.size() == 1,
+                 qPrintable(Rig.ui.Questions.join(" / "))); // no question about every port
         QVERIFY(!OtherRequests.Codes.contains(0x01));
         QCOMPARE(Other.Model().Mode(Other.NowMs()), TDeviceMode::Program);
 
@@ -894,6 +896,36 @@ private Q_SLOTS:
         // Still there a moment later, while the window looks for the device again.
         QTest::qWait(1000);
         QCOMPARE(Rig.Outcome(), Outcome);
+    }
+
+    // The checksum went out, its confirmation was lost, and the new program starts only after
+    // the checksum time-out: neither "written" nor "not written" but unknown, in an error box
+    // from the text table; the checksum never goes again (the program would clear its journal).
+    void uncertainEndIsToldAsUnknown() {
+        TRig Rig;
+        QVERIFY(Rig.WaitFound());
+        const QByteArray Journal = Rig.host.Model().Journal();
+        TSimFaults Faults;
+        QVERIFY(ParseCodeFault("3:once", &Faults.Drop));
+        Faults.ProgramStartMs = 12000;
+        Faults.ClearOnAnyCode3 = true;
+        Rig.host.SetFaults(Faults);
+        const QByteArray Prog = Program(300);
+        QVERIFY(Rig.Page().LoadProgramFile(WriteFile(Rig.dir.filePath("new.bin"), Prog)));
+        Rig.ui.Answers = {true, false}; // write: yes; keep the configuration: no
+        QList<bool> Ends;
+        connect(&Rig.Page(), &TProgramPage::TransferEnded, [&](bool AOk) { Ends << AOk; });
+        Rig.Page().WriteProgramCommand();
+        QVERIFY(QTest::qWaitFor([&] { return !Ends.isEmpty(); }, 30000));
+        QCOMPARE(Ends, QList<bool>{false});
+        QCOMPARE(Rig.ui.Messages, QStringList{Dict(dtProgramStateUnknown)});
+        QCOMPARE(Rig.ui.Kinds, QStringList{"critical"});
+        QCOMPARE(Rig.Outcome(), Dict(dtProgramStateUnknown));
+        QCOMPARE(Rig.window->History()->Entries().last().Kind, TMessageHistory::mkError);
+        QCOMPARE(Rig.host.Model().AcceptedProgram(), Prog);
+        QCOMPARE(Rig.host.Model().Journal(), Journal);
+        const std::vector<uint8_t> Codes = Rig.host.Model().RequestCodes();
+        QCOMPARE(std::count(Codes.begin(), Codes.end(), uint8_t(0x03)), 1);
     }
 
     // A port refused for lack of permission is told once, though both the port search and
