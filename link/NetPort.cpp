@@ -4,6 +4,12 @@
 
 #include <QTcpSocket>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 // Telnet (RFC 854, 856, 858) and its COM-PORT-OPTION (RFC 2217).
 constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
@@ -27,6 +33,18 @@ QByteArray BaudBytes(qint32 ABaud) {
     for (int i = 0; i < 4; ++i)
         bytes[i] = char(baud >> (24 - 8 * i));
     return bytes;
+}
+// A server that coalesces small writes (Nagle's algorithm, ser2net's default) holds the rest of
+// a reply until its first part is acknowledged, and the kernel delays acknowledgements by up to
+// 40 ms: every reply would wait that long. Acknowledging at once after each read keeps such a
+// server as fast as a cable. The kernel drops the mode by itself, so it is asked for each time.
+void AcknowledgeAtOnce([[maybe_unused]] qintptr ASocket) {
+#ifdef Q_OS_LINUX
+    if (ASocket < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(ASocket), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
 }
 quint64 Bit(uint8_t AOption) {
     return AOption < 64 ? (quint64(1) << AOption) : 0;
@@ -244,6 +262,7 @@ void TNetPort::ReadSocket() {
     if (!FSocket)
         return;
     const QByteArray chunk = FSocket->readAll();
+    AcknowledgeAtOnce(FSocket->socketDescriptor());
     const qint64 before = FData.size();
     if (Telnet())
         Parse(chunk);

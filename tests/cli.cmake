@@ -11,7 +11,7 @@ tarvel_add_test(test_cli_record SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cli_recor
 target_compile_definitions(test_cli_record PRIVATE TARVEL_CLI_PROGRAM="$<TARGET_FILE:tarvel-cli>")
 # Network ports (rfc2217:// through Debian's ser2net, socket:// through the simulator's TCP
 # bridge), on the loopback only.
-tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp LIBS tarvel_cli tarvel_sim)
+tarvel_add_test(test_netport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_netport.cpp ${CMAKE_CURRENT_LIST_DIR}/Ser2netRig.h LIBS tarvel_cli tarvel_sim)
 # Every outcome held against the device: device-changing commands under random fault schedules
 # (FaultHarness), in worker processes of the test itself.
 tarvel_add_test(test_fault_schedules TIMEOUT 400

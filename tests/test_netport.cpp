@@ -10,6 +10,7 @@
 #include "Configuration.h"
 #include "NetPort.h"
 #include "NetPortName.h"
+#include "Ser2netRig.h"
 #include "SerialPort.h"
 #include "SimHost.h"
 #include "SimTcp.h"
@@ -29,75 +30,9 @@
 namespace {
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 
-// A port on the loopback that nothing listens on (just now).
-quint16 FreeTcpPort() {
-    QTcpServer server;
-    server.listen(kLoopback, 0);
-    return server.serverPort();
-}
-
 QByteArray Hex(const char* AHex) {
     return QByteArray::fromHex(AHex);
 }
-
-// Debian's ser2net with a configuration of the test's own: RFC 2217 on the loopback in front
-// of a pseudo-terminal, the old client put off when a new one comes (as the README advises).
-class TSer2net {
-public:
-    ~TSer2net() { Stop(); }
-
-    static QString Program() { return QStandardPaths::findExecutable("ser2net", {"/usr/sbin", "/usr/bin"}); }
-
-    bool Start(const QString& ADevicePath, const QString& AFolder, int ALineBaud = 57600) {
-        FPort = FreeTcpPort();
-        const QString config = AFolder + QStringLiteral("/ser2net-%1.yaml").arg(FPort);
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QStringLiteral("%YAML 1.1\n---\n"
-                                  "connection: &tarvel\n"
-                                  "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
-                                  "  connector: serialdev,%2,%3n81,local\n"
-                                  "  options:\n"
-                                  "    kickolduser: true\n")
-                       .arg(FPort)
-                       .arg(ADevicePath)
-                       .arg(ALineBaud)
-                       .toUtf8());
-        file.close();
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start(Program(), {"-n", "-u", "-c", config, "-P", config + ".pid"});
-        if (!FProcess.waitForStarted(5000))
-            return false;
-        // Listening once a connection is taken.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
-            QTcpSocket probe;
-            probe.connectToHost(kLoopback, FPort);
-            if (probe.waitForConnected(200)) {
-                probe.abort();
-                // The probe's session must be over before a test's client comes.
-                QTest::qWait(100);
-                return true;
-            }
-            QTest::qWait(50);
-        }
-        return false;
-    }
-    void Stop() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(3000);
-        }
-    }
-    quint16 Port() const { return FPort; }
-    QString Name() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(FPort); }
-
-private:
-    QProcess FProcess;
-    quint16 FPort = 0;
-};
 
 // The simulated device behind either kind of network port.
 struct TNetRig {
