@@ -258,7 +258,13 @@ void TCliRunner::AcquireDevice(std::function<void()> AThen) {
         });
     // diff's exit 1 means "different": a device that could not be read is trouble (2) there.
     const int missing = FOptions.Command == TCliCommand::Diff ? exUsage : exDevice;
-    connect(&FDeadline, &QTimer::timeout, this, [this, missing] { Fail(missing, Dict(dtNoAnswer)); });
+    // A network port that could not be reached says why; the others simply did not answer.
+    connect(&FDeadline, &QTimer::timeout, this, [this, missing] {
+        const QStringList failures = FConnection.NetworkFailures();
+        Fail(missing, failures.isEmpty()
+                          ? Dict(dtNoAnswer)
+                          : Dict(dtNoAnswer) + QStringLiteral(": ") + failures.join(QStringLiteral("; ")));
+    });
     FDeadline.start(FOptions.WithinSeconds * 1000);
     FConnection.StartPortSearch();
 }

@@ -6,8 +6,15 @@ TComPing::TComPing(const QString& APort, QObject* AParent) : QObject(AParent), F
     FCommPort.SetPortName(APort);
     FCommPort.SetBaudRate(TSerialPort::kDefaultBaud);
     FCommPort.SetRxCharHandler([this](int count) { ReceiveData(count); }, this);
-    // An unplugged adapter ends the prober; the search puts a new one on the name.
-    connect(&FCommPort, &TSerialPort::Lost, this, &TComPing::End);
+    // An unplugged adapter, or a network port whose connection failed, ends the prober; the
+    // search puts a new one on the name. A network port says why.
+    connect(&FCommPort, &TSerialPort::Lost, this, [this] {
+        if (FCommPort.LastError() == TPortError::Network) {
+            FOpenError = TPortError::Network;
+            FOpenErrorText = FCommPort.ErrorText();
+        }
+        End();
+    });
     FSendTimer.setInterval(kProbeIntervalMs);
     connect(&FSendTimer, &QTimer::timeout, this, &TComPing::SendProbe);
     FTimer.setInterval(kReceiveTimeoutMs);

@@ -245,6 +245,7 @@ void TDeviceConnection::StartPortSearch() {
     ComPort1.Close();
     if (!PortList.empty())
         StopPortSearch();
+    FNetworkFailures.clear();
     const QStringList ports = PortsToSearch();
     if (ports.isEmpty()) {
         tmGetParams.start(); // the next tick enumerates again
@@ -276,6 +277,8 @@ void TDeviceConnection::RescanPorts() {
     for (auto& [name, prober] : PortList) {
         if (problem.isEmpty() && prober->OpenError() == TPortError::Permission)
             problem = prober->OpenErrorText();
+        if (prober->OpenError() == TPortError::Network)
+            FNetworkFailures.insert(name, prober->OpenErrorText());
         // A prober that ended on its own (port missing, refused or unplugged) is replaced, so
         // that a device back under the same name (a replugged adapter, a restarted simulator)
         // is probed again.

@@ -23,6 +23,7 @@
 #include "Scenario.h"
 #include "SerialPort.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -73,6 +74,9 @@ public:
     void SetSearchPorts(const QStringList& APorts) { FSearchPorts = APorts; }
     // Network ports the installer typed: probed by every search after the local ports.
     void SetNetworkPorts(const QStringList& APorts) { FNetworkPorts = APorts; }
+    // Why the network ports of this search failed so far (host not found, refused, …), one
+    // text per port, for a search that ends without a device.
+    QStringList NetworkFailures() const { return FNetworkFailures.values(); }
     // The ports a search would probe now (the loader search takes the same).
     QStringList SearchPortList() const { return PortsToSearch(); }
 
@@ -182,6 +186,7 @@ private:
     TPortScope FPortScope = TPortScope::All;
     QStringList FSearchPorts;
     QStringList FNetworkPorts;
+    QHash<QString, QString> FNetworkFailures;
     std::vector<std::pair<QString, std::unique_ptr<TComPing>>> PortList;
     std::function<void(uint8_t*)> FBuildConfigImage;
     bool FPermissionShown = false;

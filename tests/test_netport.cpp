@@ -464,6 +464,29 @@ private Q_SLOTS:
         QCOMPARE(run.Exit, int(exDevice));
         QVERIFY2(run.Out.contains(name + " failed: " + name + ": " + expected), qPrintable(run.Out));
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // A search that ends without a device says why the network port failed.
+        run = RunEn({"find", "--ports", name, "--within", "2"});
+        QCOMPARE(run.Exit, int(exDevice));
+        QVERIFY2(run.Err.contains("No answer") && run.Err.contains(name + ": " + expected),
+                 qPrintable(run.Err));
+    }
+
+    // The program itself: tarvel-sim --tcp 0 prints the name to use, on the loopback.
+    void simulatorServesTcp() {
+        QProcess sim;
+        sim.start(TARVEL_SIM_PROGRAM, {"--no-register", "--tcp", "0"});
+        QVERIFY(sim.waitForStarted(5000));
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString name = QString::fromUtf8(sim.readLine()).trimmed();
+        QVERIFY2(name.startsWith("socket://127.0.0.1:"), qPrintable(name));
+        const TCliRun run = RunEn({"-p", name, "params", "-n", "2"});
+        sim.terminate();
+        sim.waitForFinished(3000);
+        QVERIFY2(run.Exit == exOk, qPrintable(run.Err));
+        QProcess bad;
+        bad.start(TARVEL_SIM_PROGRAM, {"--no-register", "--tcp", "0", "--tcp-address", "localhost"});
+        QVERIFY(bad.waitForFinished(5000));
+        QCOMPARE(bad.exitCode(), 2);
     }
 
     // 600 ms each way: a reply comes 1.2 s after its request, past a 1 s reply wait on a cable.
