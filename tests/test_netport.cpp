@@ -298,8 +298,10 @@ private Q_SLOTS:
         QCOMPARE(run.Out.trimmed(), name);
 
         run = RunEn({"-p", name, "params", "-n", "3", "--format", "csv"});
-        QCOMPARE(run.Exit, int(exOk));
-        QCOMPARE(run.Out.trimmed().split('\n').size(), 4); // a header and three samples
+        QVERIFY2(run.Exit == exOk, qPrintable(run.Err));
+        // A header and a line per sample.
+        const QStringList lines = run.Out.trimmed().split('\n');
+        QVERIFY2(lines.size() == 4, qPrintable(run.Out + run.Err));
 
         const QString read = FDir.filePath("read.bin");
         QCOMPARE(RunEn({"-p", name, "read", "-o", read}).Exit, int(exOk));
