@@ -19,9 +19,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,6 +82,25 @@ TPlannedStep RandomStep(TRandom& ARandom) {
         return {TPlannedFault::PowerCut, ARandom.Between(100, 2500)};
     return {TPlannedFault::Unplug, 0};
 }
+
+// Keeps a simulated line's name taken until the schedule ends. A pulled cable closes the
+// line's master; once every end of it is closed the system hands the name to the next line
+// opened, maybe another schedule's device running beside this one, and a tool that opens the
+// old name again would change that device. Held open here, the old name stays a dead line.
+class TLineNameHold {
+public:
+    explicit TLineNameHold(const QString& APath)
+        : FFd(::open(APath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~TLineNameHold() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TLineNameHold(const TLineNameHold&) = delete;
+    TLineNameHold& operator=(const TLineNameHold&) = delete;
+
+private:
+    int FFd = -1;
+};
 
 void Settle(int AMs) {
     QEventLoop loop;
@@ -354,7 +375,7 @@ public:
 
 private:
     static constexpr int kFindMs = 4000;
-    static constexpr int kEndMs = 15000;
+    static constexpr int kEndMs = 8000; // a read back waits for a device that may never answer again
 
     bool StartClear() {
         if (!FConnection.IsFoundDevice())
@@ -534,6 +555,9 @@ TFaultOutcome RunFaultSchedule(const TFaultSchedule& ASchedule, const QString& A
         truth.Program = MakeProgram(ASchedule.ProgramSize, ASchedule.Seed);
         WriteFile(file, truth.Program);
     }
+    const TLineNameHold targetName(target.DevicePath());
+    const std::unique_ptr<TLineNameHold> otherName =
+        other ? std::make_unique<TLineNameHold>(other->DevicePath()) : nullptr;
     TDeviceHolding before = HoldingOf(target.Model(), target.NowMs());
     TDeviceHolding otherBefore = other ? HoldingOf(other->Model(), other->NowMs()) : TDeviceHolding{};
     const TSaid said = ASchedule.Driver == TFaultDriver::Window
