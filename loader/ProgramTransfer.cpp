@@ -138,8 +138,15 @@ void TProgramTransfer::LoaderAnswer(TSerialPort* AComPort) {
     FRSPack->SetOnSendData(
         [this](const uint8_t* ABuffer, uint32_t ALength) { LogFrame(true, ABuffer, int(ALength)); });
     connect(AComPort, &TSerialPort::Lost, this, [this] {
-        if (FTransmission)
-            End(TTransferEnd::PortLost, ComPort1 ? ComPort1->ErrorText() : QString());
+        if (!FTransmission)
+            return;
+        const QString Error = ComPort1 ? ComPort1->ErrorText() : QString();
+        // Once the checksum went out, the loader may have taken it and started the new program
+        // just before the line went: not a failure, unknown.
+        if (FScenary == TFileScenary::scnCkSum)
+            return End(TTransferEnd::Unknown,
+                       QStringLiteral("%1 (%2)").arg(Text(dtProgramStateUnknown), Error));
+        End(TTransferEnd::PortLost, Error);
     });
     Q_EMIT PortAnswered(FAnsweredPort);
     if (FOptions.Log)

@@ -12,6 +12,11 @@
 #include <QtTest>
 
 namespace {
+// CI runs this many schedules from a fixed first seed; the bench runs ten thousand and more.
+constexpr int kSchedules = 240;
+constexpr uint64_t kFirstSeed = 1;
+constexpr int kWorkers = 12;
+
 QByteArray Frame(uint8_t ACode, const QByteArray& AData = {}) {
     return PacketToData(MakePacket(ACode, 0, AData));
 }
@@ -27,6 +32,7 @@ private Q_SLOTS:
     void outcomeOfALostConfirmation();
     void cliChangesNoDeviceWhenSeveralAnswer_data();
     void cliChangesNoDeviceWhenSeveralAnswer();
+    void randomSchedules();
 };
 
 // A request lost on the way is never acted on; a reply lost after the device acted leaves the
@@ -133,6 +139,8 @@ void TestFaultSchedules::outcomeOfALostConfirmation_data() {
         TReported::NotWritten);
     row("checksum reply lost, read shows it", TFaultOperation::WriteVerify, "5:drop,6:drop",
         TReported::Written);
+    row("program taken, line pulled after its checksum", TFaultOperation::Flash, "3:unplug",
+        TReported::Unknown);
     // The window polls between its commands: its plans are counted from the command's start,
     // and the poll in flight may take the first request.
     driver = TFaultDriver::Window;
@@ -153,6 +161,7 @@ void TestFaultSchedules::outcomeOfALostConfirmation() {
     schedule.Driver = TFaultDriver(driver);
     schedule.Seed = 7;
     schedule.TableSeed = 11;
+    schedule.ProgramSize = 128; // the loader entry (two requests), one block, the checksum
     schedule.Operation = TFaultOperation(operation);
     schedule.Plan = *TFaultPlan::Parse(plan);
     QTemporaryDir dir;
@@ -186,6 +195,21 @@ void TestFaultSchedules::cliChangesNoDeviceWhenSeveralAnswer() {
     QVERIFY2(outcome.Passed(), qPrintable(outcome.Problems.join('\n') + '\n' + outcome.ToolOutput));
     QCOMPARE(ReportedName(outcome.Reported), ReportedName(TReported::Refused));
     QVERIFY2(outcome.ToolOutput.contains("several devices answer"), qPrintable(outcome.ToolOutput));
+}
+
+// Random schedules of every operation, by tarvel-cli and by the window's command layer: each
+// outcome the tool reported holds against what the devices hold afterwards.
+void TestFaultSchedules::randomSchedules() {
+    const TFaultTally tally =
+        RunFaultWorkers(QCoreApplication::applicationFilePath(), kFirstSeed, kSchedules, kWorkers);
+    qInfo().noquote() << tally.Summary();
+    for (const QString& line : tally.FailedLines)
+        qWarning().noquote() << line;
+    if (!tally.FailedLines.isEmpty())
+        qWarning().noquote() << "run one again alone:" << QCoreApplication::applicationFilePath()
+                             << "--seed SEED";
+    QCOMPARE(tally.Schedules, kSchedules);
+    QVERIFY(tally.FailedLines.isEmpty());
 }
 
 int main(int argc, char** argv) {
