@@ -81,14 +81,14 @@ TManualSection Commands() {
            "A statistics recording as CSV, one line per sample. A file cut short (a power loss while "
            "it was written) is converted up to its last whole record; the bytes cut are said on "
            "standard error and the exit status is 0."),
-         E("stats FILE.sts --cells [--scale 0|1|2] [--ratio] [--separator ,|;|tab] -o OUT.csv",
+         E("stats FILE.sts --cells [--scale N] [--ratio] [--separator S] -o OUT.csv",
            "The time the engine spent in each cell of the 3D table: 12 lines, row 0 first as table "
            "export writes them, of 32 fields, seconds with one decimal (0.0 where never). Each sample "
-           "counts until the next one, at most 1 s; the last counts nothing. --scale: the "
+           "counts until the next one, at most 1 s; the last counts nothing. --scale 0|1|2: the "
            "engine-speed scale of the columns (default 0: 50 rpm steps; 1: 100; 2: 200). --ratio: "
            "the mean output / input ratio in % there instead, weighted by time (an empty field where "
-           "no input was recorded). --separator: fields separated by commas (default) or tabs with "
-           "decimal points, or by ';' with decimal commas, as a spreadsheet of a comma locale reads "
+           "no input was recorded). --separator ,|;|tab: fields separated by commas (default) or tabs "
+           "with decimal points, or by ';' with decimal commas, as a spreadsheet of a comma locale reads "
            "them."),
          E("record -o FILE.sts [--for DURATION] [--rate N] [--within S]",
            "Record live values without the window: N reads a second (1..10, default 5), each sample "
