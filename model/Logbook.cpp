@@ -48,6 +48,9 @@ QString CsvField(const QString& AText) {
 
 // The fields of one CSV line; nullopt when a quote is left open.
 std::optional<QStringList> SplitCsv(const QString& ALine) {
+    // Most lines quote nothing: split them at once (a page opens with thousands of them).
+    if (!ALine.contains(QLatin1Char('"')))
+        return ALine.split(QLatin1Char(','));
     QStringList fields;
     QString field;
     bool quoted = false;
@@ -75,6 +78,29 @@ std::optional<QStringList> SplitCsv(const QString& ALine) {
     return fields;
 }
 
+// "yyyy-MM-dd HH:mm:ss" read by position (QDateTime::fromString is slow for thousands of
+// lines); invalid when the text is not one.
+QDateTime ParseTime(const QString& AText) {
+    if (AText.size() != 19 || AText[4] != QLatin1Char('-') || AText[7] != QLatin1Char('-') ||
+        AText[10] != QLatin1Char(' ') || AText[13] != QLatin1Char(':') || AText[16] != QLatin1Char(':'))
+        return {};
+    auto number = [&AText](int AFrom, int ALength) {
+        int value = 0;
+        for (int i = AFrom; i < AFrom + ALength; ++i) {
+            const int digit = AText[i].digitValue();
+            if (digit < 0 || digit > 9)
+                return -1;
+            value = value * 10 + digit;
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 // A port's name as part of a file name: /dev/ttyUSB0 → ttyUSB0, anything odd → '_'.
 QString PortForFileName(const QString& APort) {
     QString name = QFileInfo(APort).fileName();
@@ -96,7 +122,8 @@ QString WriteAndLinkNew(const QString& AFolder, const std::function<QString(int)
         *AError = temp.errorString();
         return {};
     }
-    ::fsync(temp.handle());
+    // Not forced to the disk: that alone would take most of an entry's time budget; a file
+    // cut short by a power loss is reported as damaged when it is opened, never taken as whole.
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
     for (int attempt = 1; attempt <= ATries; ++attempt) {
         const QString name = ANames(attempt);
@@ -158,7 +185,7 @@ std::optional<TLogEntry> ParseLogIndexLine(const QString& ALine) {
     if (!fields || fields->size() != kFieldCount)
         return std::nullopt;
     TLogEntry entry;
-    entry.Time = QDateTime::fromString(fields->at(0), QLatin1String(kTimeFormat));
+    entry.Time = ParseTime(fields->at(0));
     const std::optional<TLogOperation> operation = LogOperationFromCode(fields->at(1));
     if (!entry.Time.isValid() || !operation)
         return std::nullopt;
