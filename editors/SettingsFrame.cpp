@@ -51,6 +51,8 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override {
         const int Key = AEvent->key();
         if (LargeStep > 0 && (Key == Qt::Key_PageUp || Key == Qt::Key_PageDown)) {
+            // A step goes from what is typed, as the arrows' steps do.
+            interpretText();
             setValue(value() + (Key == Qt::Key_PageUp ? LargeStep : -LargeStep));
             selectAll();
             AEvent->accept();

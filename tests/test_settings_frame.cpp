@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Locale");
         QTest::addColumn<int>("Item");
         QTest::addColumn<QString>("Typed");
-        QTest::addColumn<int>("Key"); // pressed instead of typing, 0 = none
+        QTest::addColumn<int>("Key"); // pressed after the typing (which then needs no Enter), 0 = none
         QTest::addColumn<int>("Expected");
 
         QTest::newRow("2.35 V is 241") << "C" << 7 << "2.35" << 0 << 241;
@@ -265,6 +265,9 @@ private Q_SLOTS:
         QTest::newRow("teeth") << "C" << 21 << "60" << 0 << 60;
         QTest::newRow("300 teeth end held at 255") << "C" << 21 << "300" << 0 << 255;
         QTest::newRow("Другое1 Up") << "C" << 22 << "" << int(Qt::Key_Up) << 1;
+        // A step goes from what is typed.
+        QTest::newRow("3 V typed, then PageUp") << "C" << 8 << "3" << int(Qt::Key_PageUp) << 410;
+        QTest::newRow("3 V typed, then Up") << "C" << 8 << "3" << int(Qt::Key_Up) << 317;
     }
 
     // A step (arrows, Page Up / Down) reaches the record at once. A typed number reaches it when
@@ -284,6 +287,7 @@ private Q_SLOTS:
         auto* Editor = F.OpenEditor<QAbstractSpinBox>(Item);
         QVERIFY(Editor);
         if (Key != 0) {
+            QTest::keyClicks(Editor, Typed);
             QTest::keyClick(Editor, Qt::Key(Key));
             QCOMPARE(F.Field(Item), Expected);
             QCOMPARE(F.Grid()->indexWidget(F.Cell(Item)), Editor);

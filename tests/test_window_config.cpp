@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void typedEntryIsSettledBeforeTheCommand_data();
     void typedEntryIsSettledBeforeTheCommand();
     void closeKeepsEveryTypedEntry();
+    void pageSwitchSettlesFirst();
 
 private:
     TWindowCases FCases;
@@ -584,6 +586,30 @@ void TestWindowConfig::closeKeepsEveryTypedEntry() {
         if (!inTable)
             QCOMPARE(int(restored.Settings().ZubCount), 255);
     }
+}
+
+// Another page is a command too: by the time it shows, the entry has ended with its message.
+void TestWindowConfig::pageSwitchSettlesFirst() {
+    TWindowRig rig(Prefs());
+    rig.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.Window.get()));
+    QTabWidget* pages = rig.Window->Pages();
+    pages->setCurrentIndex(0);
+    TConfigDataSource& source = rig.Config().ConfigDataSource();
+    QTreeView* grid = rig.Window->SettingsFrame()->Grid();
+    grid->setCurrentIndex(source.ItemIndex(21));
+    QWidget* teeth = grid->indexWidget(source.ItemIndex(21));
+    QVERIFY(teeth);
+    teeth->setFocus();
+    QTest::keyClicks(teeth, "300");
+    int teethWhenShown = -1;
+    connect(pages, &QTabWidget::currentChanged, this,
+            [&] { teethWhenShown = rig.Config().Settings().ZubCount; });
+    QTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(pages->currentIndex(), 1);
+    QCOMPARE(teethWhenShown, 255);
+    QVERIFY(rig.Window->SettingsFrame()->RefusalLine()->text().contains(QStringLiteral("300 вне пределов")));
 }
 
 QTEST_MAIN(TestWindowConfig)
