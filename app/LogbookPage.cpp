@@ -96,6 +96,16 @@ TLogbookPage::TLogbookPage(std::function<TLogbook&()> ALogbook, QWidget* AParent
     FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
     FTable->horizontalHeader()->setStretchLastSection(true);
     FTable->setWordWrap(false);
+    // Widths from the texts' shapes, not from the rows: the page opens without measuring them.
+    const QFontMetrics metrics = FTable->fontMetrics();
+    FTable->setColumnWidth(TLogbookModel::kTime,
+                           metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
+    FTable->setColumnWidth(TLogbookModel::kOperation,
+                           metrics.horizontalAdvance(Dict(dtLogJournalClear)) + 16);
+    FTable->setColumnWidth(TLogbookModel::kPort,
+                           metrics.horizontalAdvance(QStringLiteral("/dev/ttyUSB00")) + 16);
+    FTable->setColumnWidth(TLogbookModel::kProgram,
+                           metrics.horizontalAdvance(QStringLiteral("Tarvel 0.0 sim00")) + 16);
     FCompareWindow = new QPushButton(this);
     FCompareTwo = new QPushButton(this);
     FLoad = new QPushButton(this);

@@ -137,7 +137,7 @@ bool ReportOption(TArgReader& AReader, TReportFields& AFields, QString* AError) 
         {"--vehicle", &AFields.Vehicle},   {"--vin", &AFields.Vin},
         {"--plate", &AFields.Plate},       {"--odometer", &AFields.Odometer},
         {"--customer", &AFields.Customer}, {"--installer", &AFields.Installer},
-        {"--note", &AFields.Note}};
+        {"--workshop", &AFields.Workshop}, {"--note", &AFields.Note}};
     for (const auto& [name, field] : options)
         if (AReader.Option({}, QLatin1String(name), field, AError))
             return true;

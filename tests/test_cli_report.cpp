@@ -74,11 +74,16 @@ void TestCliReport::reportOfA3DProject() {
             Config.Loadable().CommitValue(Col, Row, 40 + (Col * 7 + Row * 13) % 160);
     Config.ConfigDataSource().SetItemValue(7, 0.75);
     QVERIFY(SaveProjectFile(Config, Path("car.bin")).Ok());
-    const TCliRun Run =
-        RunCli({"report", Path("car.bin"), "-o", Path("car.pdf"), "--vehicle", "Lada Vesta", "--vin",
-                "XTA210990Y2765432", "--plate", QString::fromUtf8("А123ВС77"), "--odometer", "45 000",
-                "--customer", QString::fromUtf8("Иванов И. И."), "--installer", QString::fromUtf8("Петров"),
-                "--note", QString::fromUtf8("ГБО 4 поколения")});
+    const TCliRun Run = RunCli({"report",      Path("car.bin"),
+                                "-o",          Path("car.pdf"),
+                                "--vehicle",   "Lada Vesta",
+                                "--vin",       "XTA210990Y2765432",
+                                "--plate",     QString::fromUtf8("А123ВС77"),
+                                "--odometer",  "45 000",
+                                "--customer",  QString::fromUtf8("Иванов И. И."),
+                                "--installer", QString::fromUtf8("Петров"),
+                                "--workshop",  QString::fromUtf8("Газ-Сервис"),
+                                "--note",      QString::fromUtf8("ГБО 4 поколения")});
     QVERIFY2(Run.Exit == 0, qPrintable(Run.Err));
     const QString Text = PdfText(Path("car.pdf"));
     QVERIFY(Text.contains(QString::fromUtf8("Отчёт об установке")));
@@ -86,6 +91,8 @@ void TestCliReport::reportOfA3DProject() {
     QVERIFY(HasLine(Text, "VIN", "XTA210990Y2765432"));
     QVERIFY(HasLine(Text, QString::fromUtf8("Госномер"), QString::fromUtf8("А123ВС77")));
     QVERIFY(HasLine(Text, QString::fromUtf8("Примечание"), QString::fromUtf8("ГБО 4 поколения")));
+    QVERIFY(HasLine(Text, QString::fromUtf8("Мастерская"), QString::fromUtf8("Газ-Сервис")));
+    QVERIFY(HasLine(Text, QString::fromUtf8("Установщик"), QString::fromUtf8("Петров")));
     // The settings as the window's settings model shows them (0,75 in the Russian locale).
     TConfiguration Shown;
     QVERIFY(OpenProjectFile(Shown, Path("car.bin")).Ok());
