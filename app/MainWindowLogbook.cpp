@@ -6,6 +6,8 @@
 #include "DeviceLogbook.h"
 #include "Dictionary.h"
 #include "FileAccess.h"
+#include "FrameGrid.h"
+#include "FrameStat.h"
 #include "JournalFrame.h"
 #include "LogbookPage.h"
 #include "MainWindow.h"
@@ -145,6 +147,15 @@ std::optional<QStringList> TfmMain::ReportJournalLines() const {
     return lines;
 }
 
+// A recording open in the window: its duration, and the coverage picture when the loadable
+// table shows it.
 std::optional<TReportRecording> TfmMain::ReportRecording() const {
-    return std::nullopt;
+    const std::vector<TStatSample>& samples = frStat1->Recording().Samples();
+    if (samples.size() < 2)
+        return std::nullopt;
+    TReportRecording recording;
+    recording.Seconds = (samples.back().Time - samples.front().Time) * 86400.0;
+    if (frGrid2->CoverageShown())
+        recording.Coverage = frGrid2->grab().toImage();
+    return recording;
 }

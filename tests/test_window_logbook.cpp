@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 bool ReadDevice(TWindowRig& ARig) {
@@ -51,6 +53,7 @@ private Q_SLOTS:
     }
     void readAndWriteBecomeEntries();
     void reportDialogKeepsTheInstaller();
+    void reportSavedFromTheWindow();
 
 private:
     TWindowCases FCases;
@@ -142,6 +145,35 @@ void TestWindowLogbook::reportDialogKeepsTheInstaller() {
     QCOMPARE(Restored.Installer, QStringLiteral("Petrov"));
     QCOMPARE(Restored.Note, QStringLiteral("4th generation"));
     QVERIFY(Restored.Vehicle.isEmpty() && Restored.Vin.isEmpty() && Restored.Customer.isEmpty());
+}
+
+// The window's report: the dialog filled in, "Сохранить PDF…", the PDF holds the fields and the
+// device's program and port.
+void TestWindowLogbook::reportSavedFromTheWindow() {
+    TWindowRig Rig(FCases.Prefs());
+    Rig.Host.Model().SetKind(3);
+    Rig.Host.Model().SetProgramName("GAS-7");
+    QVERIFY(Rig.WaitFound());
+    QVERIFY(ReadDevice(Rig));
+    QTemporaryDir Dir;
+    Rig.Ui.FileName = Dir.filePath("car.pdf");
+    QTimer::singleShot(100, [] {
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* Dialog = qobject_cast<TReportDialog*>(Top)) {
+                Dialog->findChild<QLineEdit*>("edVehicle")->setText("Lada Largus");
+                Dialog->findChild<QLineEdit*>("edCustomer")->setText("Sidorov");
+                Dialog->findChild<QPushButton*>("btSavePdf")->click();
+            }
+    });
+    Rig.Window->findChild<QAction*>("acInstallReport")->trigger();
+    QVERIFY(QFileInfo(Rig.Ui.FileName).size() > 1000);
+    QProcess Text;
+    Text.start("pdftotext", {"-layout", Rig.Ui.FileName, "-"});
+    QVERIFY(Text.waitForFinished(20000));
+    const QString Out = QString::fromUtf8(Text.readAllStandardOutput());
+    QVERIFY2(Out.contains("Lada Largus") && Out.contains("Sidorov") && Out.contains("GAS-7") &&
+                 Out.contains(Rig.Host.DevicePath()),
+             qPrintable(Out.left(600)));
 }
 
 QTEST_MAIN(TestWindowLogbook)
