@@ -41,6 +41,9 @@ QString SimManual(const QList<QCommandLineOption>& AOptions) {
           QStringLiteral("A device with the 3D characteristic that wants the password 1234.")},
          {QStringLiteral("tarvel-sim --devices 2 --latency 20"),
           QStringLiteral("Two devices on two ports, each answering 20 ms late.")},
+         {QStringLiteral("tarvel-sim --tcp 4001"),
+          QStringLiteral("The device as a raw TCP stream on the loopback: tarvel-cli -p "
+                         "socket://127.0.0.1:4001 reaches it as a Wi-Fi serial bridge.")},
          {QStringLiteral("tarvel-sim --drop 0x21:once --verbose"),
           QStringLiteral("Ignores the first configuration write request and prints the exchange.")},
          {QStringLiteral("tarvel-sim --drop 3:once --program-start-ms 7000 --clear-on-any-3"),
@@ -52,7 +55,8 @@ QString SimManual(const QList<QCommandLineOption>& AOptions) {
         {},
         {{QStringLiteral("0"), QStringLiteral("Stopped by an interrupt or a termination signal.")},
          {QStringLiteral("1"),
-          QStringLiteral("A device could not be started (no pseudo-terminal, unusable key file).")},
+          QStringLiteral("A device could not be started (no pseudo-terminal, unusable key file, a TCP "
+                         "port that cannot be listened on).")},
          {QStringLiteral("2"), QStringLiteral("Bad usage: an unknown option or a value out of range.")}}};
     return RenderManual(page);
 }
