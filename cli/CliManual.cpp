@@ -19,7 +19,8 @@ TManualSection GlobalOptions() {
                "socket://HOST:PORT (a raw TCP stream, as Wi-Fi serial bridges give); the same names go "
                "into --ports. Neither carries any authentication: reach a distant device through an SSH "
                "tunnel. Without -p the port search probes every port at once and takes the first on "
-               "which the device answers."),
+               "which the device answers; write, journal clear and settime go only to the one device "
+               "that answers, and with several answering end with exit 2 before anything is sent."),
              E("-b, --baud N", "9600 14400 19200 38400 57600 115200; default 57600."),
              E("-t, --timeout S",
                "Reply time-out in whole seconds, 1..10; default 3 (for flash: the time-out of each "
@@ -53,7 +54,9 @@ TManualSection Commands() {
                            "journal read, table export, table import and stats."),
          E("write FILE [--verify]",
            "Write the configuration of a project file to the device. --verify reads it back afterwards "
-           "and fails when the device holds something else."),
+           "and fails when the device holds something else. A change whose confirmation did not come "
+           "back (this one, journal clear, settime) ends with exit 1 and a line starting \"unknown:\": "
+           "the device may have carried it out; read it to check."),
          E("scope --base 0.25|1|5 -o FILE",
            "Oscilloscope capture to .csv, .png or .jpg. A picture that cannot be encoded is exit 1 "
            "and writes nothing."),
