@@ -5,7 +5,7 @@
 //
 //   tarvel-bench-faults [--schedules N] [--first SEED] [--jobs J]
 //
-// Defaults: 10000 schedules from seed 1000000 in 16 worker processes (the schedules wait on
+// Defaults: 10000 schedules from seed 1000000 in 20 worker processes (the schedules wait on
 // reply time-outs far more than they compute, so more workers than cores pay off).
 #include "FaultHarness.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int schedules = 10000;
     uint64_t first = 1'000'000;
-    int jobs = 16;
+    int jobs = 20;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--schedules"))
