@@ -52,7 +52,7 @@ void TfmMain::CreateLogbookParts() {
 
     QAction* logbook = mnuProject->addAction(Dict(dtLogbookTitle), this, &TfmMain::ShowLogbook);
     logbook->setObjectName("acDeviceHistory");
-    logbook->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    logbook->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* report = mnuProject->addAction(Dict(dtReportMenu), this, &TfmMain::InstallReportCommand);
     report->setObjectName("acInstallReport");
 }

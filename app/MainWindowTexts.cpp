@@ -68,6 +68,7 @@ void TfmMain::RetranslateUi() {
     if (auto* label = findChild<QLabel*>(QStringLiteral("mnuComPortLabel")))
         label->setText(tr("COM Порт"));
     mnuAutoDetect->setText(tr("Автоопределение порта"));
+    mnuNetworkPort->setText(tr("Сетевой порт…"));
     FDock->setWindowTitle(tr("Текущие параметры"));
 
     SetTabText(pcPages, tsSettings, tr("Установки"));

@@ -116,14 +116,14 @@ TManualSection Commands() {
            "The logbook, newest first, one line each; show N: the entry and its differences to the "
            "earlier kept entry of the same port. Exit 2 when N is not an entry or its file is "
            "damaged."),
-         E("report SOURCE -o FILE.pdf [--vehicle T] [--vin T] [--plate T] [--odometer T] [--customer T] "
-           "[--workshop T] [--installer T] [--note T]",
+         E("report SOURCE -o FILE.pdf [--FIELD TEXT]...",
            "The installation report as an A4 PDF with real text: the date, the tool's version, the "
            "port and program when SOURCE is the device or a logbook entry, the fields given, the "
            "settings as the window shows them (in the --lang language), and the characteristic of "
            "the active kind as a picture and as numbers. SOURCE is a project file, device (read on -p "
            "PORT or the port the search finds; the read goes into the logbook) or history:N. A "
-           "damaged project or entry, or a device that does not answer: exit 2, nothing written.")}};
+           "damaged project or entry, or a device that does not answer: exit 2, nothing written. FIELD "
+           "is one of vehicle, vin, plate, odometer, customer, workshop, installer and note.")}};
 }
 } // namespace
 
