@@ -5,6 +5,8 @@
 
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace {
 const QStringList kBaudRates{"9600", "14400", "19200", "38400", "57600", "115200"};
 
@@ -75,6 +77,18 @@ qint64 ParseDuration(const QString& AText) {
 }
 
 namespace {
+// The output forms of params and history list.
+bool ParseFormat(const QString& AText, TParamsFormat* AFormat) {
+    static const std::pair<const char*, TParamsFormat> kForms[] = {
+        {"text", TParamsFormat::Text}, {"csv", TParamsFormat::Csv}, {"json", TParamsFormat::Json}};
+    for (const auto& [name, format] : kForms)
+        if (AText == QLatin1String(name)) {
+            *AFormat = format;
+            return true;
+        }
+    return false;
+}
+
 bool ToInt(const QString& AText, int AMin, int AMax, int* AValue) {
     bool ok = false;
     const int v = AText.toInt(&ok);
@@ -180,25 +194,13 @@ QString ParseCommandOptions(TArgReader& AReader, TCliOptions& AOpt) {
             if (AReader.AtEnd() || !ToInt(AReader.Next(), 1, 1000000000, &AOpt.HistoryNumber))
                 return QStringLiteral("history show takes the number of an entry (1 is the newest)");
         } else if (c == TCliCommand::History && AReader.Option({}, "--format", &value, &error)) {
-            if (value == "text")
-                AOpt.Format = TParamsFormat::Text;
-            else if (value == "csv")
-                AOpt.Format = TParamsFormat::Csv;
-            else if (value == "json")
-                AOpt.Format = TParamsFormat::Json;
-            else if (error.isEmpty())
+            if (!ParseFormat(value, &AOpt.Format) && error.isEmpty())
                 return QStringLiteral("--format must be text, csv or json");
         } else if (c == TCliCommand::Report && ReportOption(AReader, AOpt.Report, &error)) {
         } else if (c == TCliCommand::Report && !arg.startsWith('-') && AOpt.InputFile.isEmpty()) {
             AOpt.InputFile = AReader.Next();
         } else if (c == TCliCommand::Params && AReader.Option({}, "--format", &value, &error)) {
-            if (value == "text")
-                AOpt.Format = TParamsFormat::Text;
-            else if (value == "csv")
-                AOpt.Format = TParamsFormat::Csv;
-            else if (value == "json")
-                AOpt.Format = TParamsFormat::Json;
-            else if (error.isEmpty())
+            if (!ParseFormat(value, &AOpt.Format) && error.isEmpty())
                 return QStringLiteral("--format must be text, csv or json");
         } else if (c == TCliCommand::Stats && arg == "--cells") {
             AReader.Next();

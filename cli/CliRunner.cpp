@@ -353,11 +353,17 @@ int TCliRunner::SaveJournal() {
     return WriteOutput(QByteArray(reinterpret_cast<const char*>(FConnection.Buffer().Data()), 1536));
 }
 
-int TCliRunner::SaveReadProject() {
+// The configuration image just read becomes FConfiguration; what the decoding had to repair or
+// doubts goes to standard error.
+void TCliRunner::DecodeReadImage() {
     const TModelResult decoded =
         FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
     for (const QString& line : decoded.Errors + decoded.Warnings)
         FErr << line << Qt::endl;
+}
+
+int TCliRunner::SaveReadProject() {
+    DecodeReadImage();
     const QStringList labels = FConfiguration.DeviceLabels();
     for (int i = 0; i < labels.size(); ++i)
         Info() << QStringLiteral("label %1: %2").arg(QString::number(i + 1), labels[i]) << '\n';
@@ -468,10 +474,7 @@ void TCliRunner::BeginReport() {
                         return Fail(exUsage, FailureText());
                     if (action != aProgName)
                         return;
-                    const TModelResult decoded =
-                        FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
-                    for (const QString& line : decoded.Errors + decoded.Warnings)
-                        FErr << line << Qt::endl;
+                    DecodeReadImage();
                     LogbookProblem(FLogbook.AddConfiguration(
                         TLogOperation::Read, PortName(), FConfiguration.ProgramName(), FConfiguration, 1));
                     const TReportOrigin origin{FOptions.InputFile, PortName(), FConfiguration.ProgramName()};
@@ -499,10 +502,7 @@ void TCliRunner::ReadDeviceForDiff() {
             return Fail(exUsage, FailureText());
         if (action != aProgName)
             return;
-        const TModelResult decoded =
-            FConfiguration.DecodeConfigImage(FConnection.Buffer().Data(), TExchangeBuffer::kSize);
-        for (const QString& line : decoded.Errors + decoded.Warnings)
-            FErr << line << Qt::endl;
+        DecodeReadImage();
         for (TDiffSide& side : FDiffSides)
             if (side.Kind == TDiffSide::TKind::Device)
                 side.Content = DeviceContent(FConfiguration);

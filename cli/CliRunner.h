@@ -77,6 +77,7 @@ private:
     // The port the exchange went to.
     QString PortName() const { return FConnection.Port().PortName(); }
     void ReadDeviceForDiff();
+    void DecodeReadImage();
     // flash --backup: the configuration of the device on APort into AFile by a read of its
     // own; the reason it failed, empty when it was read.
     QString ReadBackup(const QString& APort, const QString& AFile);
