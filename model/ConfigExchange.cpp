@@ -234,8 +234,12 @@ QString TConfigExchange::CheckText(TCheck ACheck, TCheckOutcome AOutcome, const 
         return LocalText("Устройство содержит записанную конфигурацию.",
                          "The device holds the configuration that was written.");
     case TCheckOutcome::Other:
-        return LocalText("Устройство содержит другую конфигурацию: запись не состоялась.",
-                         "The device holds another configuration: the write did not take place.");
+        // The read back goes to the port written to; a device that took that port meanwhile cannot
+        // be told from the one written to, so the conclusion names that case too.
+        return LocalText("Устройство содержит другую конфигурацию: запись не состоялась, или на этом порту "
+                         "теперь отвечает другое устройство.",
+                         "The device holds another configuration: the write did not take place, or another "
+                         "device now answers on this port.");
     default:
         return LocalText("Конфигурацию не удалось прочитать из устройства.",
                          "The configuration could not be read from the device.");

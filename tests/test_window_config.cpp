@@ -423,7 +423,8 @@ void TestWindowConfig::titleNamesOnlyAProjectThatOpened() {
 
 namespace {
 const char* const kSameText = "Устройство содержит записанную конфигурацию.";
-const char* const kOtherText = "Устройство содержит другую конфигурацию: запись не состоялась.";
+const char* const kOtherText = "Устройство содержит другую конфигурацию: запись не состоялась, или на этом "
+                               "порту теперь отвечает другое устройство.";
 } // namespace
 
 // The window with a reply time-out of 1 s from its preferences.
