@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "WindowParts.h"
 
 #include "ActionIcon.h"
 #include "AppPaths.h"
@@ -38,8 +39,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -54,7 +53,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 #include <algorithm>
 #include <tuple>
 #include <utility>
@@ -63,56 +61,6 @@ const QStringList TfmMain::kBaudRates{"9600", "14400", "19200", "38400", "57600"
 
 namespace {
 constexpr int kDefaultBaudIndex = 4; // 57600
-
-QString VersionString() {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(TARVEL_VERSION_MAJOR)
-        .arg(TARVEL_VERSION_MINOR)
-        .arg(TARVEL_VERSION_PATCH)
-        .arg(TARVEL_VERSION_TWEAK);
-}
-
-// A labelled control inside a menu, as the exchange parameters are shown.
-QWidgetAction* MenuControl(QMenu* AMenu, const QString& ACaption, QWidget* AControl) {
-    auto* holder = new QWidget(AMenu);
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(8, 2, 8, 2);
-    auto* label = new QLabel(ACaption, holder);
-    label->setObjectName(AControl->objectName() + QStringLiteral("Label"));
-    layout->addWidget(label);
-    layout->addWidget(AControl);
-    auto* action = new QWidgetAction(AMenu);
-    action->setDefaultWidget(holder);
-    AMenu->addAction(action);
-    return action;
-}
-
-// Ctrl+Tab and Ctrl+Shift+Tab step through the tabs the installer can see: QTabWidget's own
-// stepping skips disabled tabs but lands on hidden ones (the curve pages a kind hides).
-class TPageTabs : public QTabWidget {
-public:
-    using QTabWidget::QTabWidget;
-
-protected:
-    void keyPressEvent(QKeyEvent* AEvent) override {
-        const bool step = (AEvent->key() == Qt::Key_Tab || AEvent->key() == Qt::Key_Backtab) &&
-                          (AEvent->modifiers() & Qt::ControlModifier);
-        if (!step) {
-            QTabWidget::keyPressEvent(AEvent);
-            return;
-        }
-        const bool back = AEvent->key() == Qt::Key_Backtab || (AEvent->modifiers() & Qt::ShiftModifier);
-        const int pages = count();
-        for (int pass = 1, page = currentIndex(); pass < pages; ++pass) {
-            page = (page + (back ? pages - 1 : 1)) % pages;
-            if (isTabVisible(page) && isTabEnabled(page)) {
-                setCurrentIndex(page);
-                break;
-            }
-        }
-        AEvent->accept();
-    }
-};
 } // namespace
 
 TfmMain::TfmMain(const TMainWindowOptions& AOptions, QWidget* AParent)

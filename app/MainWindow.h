@@ -256,8 +256,6 @@ private:
     void RetranslateSyncParts();
     void CreateLogbookParts();
     void RetranslateLogbookParts();
-    std::optional<QStringList> ReportJournalLines() const;
-    std::optional<struct TReportRecording> ReportRecording() const;
     void RefreshSyncState();
     void RefreshRecentMenu();
     // The project the title names (empty: none); a file name also goes to the recent projects.

@@ -5,15 +5,13 @@
 #include "DeviceEpoch.h"
 #include "DeviceLogbook.h"
 #include "Dictionary.h"
-#include "FileAccess.h"
 #include "FrameGrid.h"
-#include "FrameStat.h"
-#include "JournalFrame.h"
 #include "LogbookPage.h"
 #include "MainWindow.h"
 #include "Preferences.h"
 #include "ProgramPage.h"
 #include "ReportDialog.h"
+#include "ReportSources.h"
 #include "UiServices.h"
 #include "UnsavedGuard.h"
 
@@ -22,9 +20,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTableView>
 
 void TfmMain::CreateLogbookParts() {
@@ -107,55 +102,10 @@ void TfmMain::InstallReportCommand() {
         report.Port = FEpoch->Port();
         report.ProgramName = FEpoch->ProgramName();
     }
-    report.Journal = ReportJournalLines();
-    report.Recording = ReportRecording();
-    if (choice == TReportDialog::kPrint) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog print(&printer, this);
-        if (FUi->RunDialog(&print) != QDialog::Accepted)
-            return;
-        PaintInstallReport(report, printer);
-        return ShowOutcome(Dict(dtReportPrinted));
-    }
-    const QString proposed =
-        QDir(EnsureProjectFolder())
-            .filePath(report.Time.toString(QStringLiteral("'report-'yyMMdd-HHmm'.pdf'")));
-    const QString path = FUi->SaveFileName(this, Dict(dtReportTitle), proposed, QStringLiteral("PDF (*.pdf)"),
-                                           QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return;
-    const QString error = WriteReplacing(path, InstallReportPdf(report));
-    if (!error.isEmpty())
-        return FUi->Critical(this, Dict(dtError), error);
-    ShowOutcome(Dict(dtReportSaved).arg(QDir::toNativeSeparators(path)));
-}
-
-std::optional<QStringList> TfmMain::ReportJournalLines() const {
-    QStringList lines;
-    if (frJournal1->ShowsGrid()) {
-        for (const TJournalRecord& record : frJournal1->Table()->Records())
-            lines << QStringLiteral("%1  %2  %3")
-                         .arg(record.fDateTime)
-                         .arg(record.fErrorCode)
-                         .arg(ErrorText(record.fErrorCode));
-    } else {
-        lines = frJournal1->HexView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Nothing shown: the journal was not read in this session.
-    if (lines.isEmpty())
-        return std::nullopt;
-    return lines;
-}
-
-// A recording open in the window: its duration, and the coverage picture when the loadable
-// table shows it.
-std::optional<TReportRecording> TfmMain::ReportRecording() const {
-    const std::vector<TStatSample>& samples = frStat1->Recording().Samples();
-    if (samples.size() < 2)
-        return std::nullopt;
-    TReportRecording recording;
-    recording.Seconds = (samples.back().Time - samples.front().Time) * 86400.0;
-    if (frGrid2->CoverageShown())
-        recording.Coverage = frGrid2->grab().toImage();
-    return recording;
+    report.Journal = ShownJournalLines(*frJournal1);
+    report.Recording = OpenRecording(*frStat1, *frGrid2);
+    if (const QString outcome =
+            DeliverInstallReport(*FUi, this, report, choice == TReportDialog::kPrint, EnsureProjectFolder());
+        !outcome.isEmpty())
+        ShowOutcome(outcome);
 }

@@ -6,6 +6,7 @@
 // (read, write, check read), TUnsavedGuard, TMessageHistory and the model's ConfigDiff; the
 // window creates and connects them here.
 #include "MainWindow.h"
+#include "WindowParts.h"
 
 #include "AppPaths.h"
 #include "ConfigDiff.h"
@@ -35,26 +36,6 @@
 
 namespace {
 constexpr int kRecentCount = 8;
-
-// The settings rows whose value differs from AOther's, with AOther's value as the row shows it.
-QHash<int, QString> ComparedSettingRows(TConfigDataSource& AMine, const TSettings& AOther) {
-    TConfigRecord Record;
-    Record.Settings = AOther;
-    TConfigDataSource Theirs(&Record);
-    Theirs.SetDeviceLabels(AMine.DeviceLabels());
-    QHash<int, QString> Rows;
-    for (int Item = 0; Item < TConfigDataSource::kItemCount; ++Item) {
-        const QModelIndex Index = Theirs.ItemIndex(Item);
-        const QVariant Value = Theirs.data(Index, Qt::EditRole);
-        if (Value == AMine.data(AMine.ItemIndex(Item), Qt::EditRole))
-            continue;
-        QString Text = Theirs.data(Index, Qt::DisplayRole).toString();
-        if (Theirs.data(Index, srEditorKind).toInt() == ekCheckBox)
-            Text = Dict(Value.toBool() ? dtYes : dtNo);
-        Rows.insert(Item, Dict(dtCompareFileValue).arg(Text));
-    }
-    return Rows;
-}
 } // namespace
 
 void TfmMain::CreateSyncParts() {
