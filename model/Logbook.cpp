@@ -267,17 +267,23 @@ QString TLogbook::AppendIndexLine(const TLogEntry& AEntry) const {
     return error;
 }
 
-QString TLogbook::AddConfiguration(TLogOperation AOperation, const QString& APort,
-                                   const QString& AProgramName, const TConfiguration& AConfiguration,
-                                   quint64 AEpoch, TLogEntry* AAdded) {
-    if (const QString error = EnsureFolder(); !error.isEmpty())
-        return error;
+TLogEntry TLogbook::NewEntry(TLogOperation AOperation, const QString& APort, const QString& AProgramName,
+                             const QString& AOutcome) const {
     TLogEntry entry;
     entry.Time = FClock();
     entry.Operation = AOperation;
     entry.Port = APort;
     entry.ProgramName = AProgramName;
-    entry.Outcome = QLatin1String(kLogOutcomeOk);
+    entry.Outcome = AOutcome;
+    return entry;
+}
+
+QString TLogbook::AddConfiguration(TLogOperation AOperation, const QString& APort,
+                                   const QString& AProgramName, const TConfiguration& AConfiguration,
+                                   quint64 AEpoch, TLogEntry* AAdded) {
+    if (const QString error = EnsureFolder(); !error.isEmpty())
+        return error;
+    TLogEntry entry = NewEntry(AOperation, APort, AProgramName, QLatin1String(kLogOutcomeOk));
     if (const QString error =
             WriteEntryFile(entry.Time, AOperation, APort, ProjectFileBytes(AConfiguration), &entry.FileName);
         !error.isEmpty())
@@ -297,12 +303,7 @@ QString TLogbook::AddEvent(TLogOperation AOperation, const QString& APort, const
                            const QString& AOutcome, TLogEntry* AAdded) {
     if (const QString error = EnsureFolder(); !error.isEmpty())
         return error;
-    TLogEntry entry;
-    entry.Time = FClock();
-    entry.Operation = AOperation;
-    entry.Port = APort;
-    entry.ProgramName = AProgramName;
-    entry.Outcome = AOutcome;
+    TLogEntry entry = NewEntry(AOperation, APort, AProgramName, AOutcome);
     if (AAdded)
         *AAdded = entry;
     return AppendIndexLine(entry);

@@ -92,6 +92,8 @@ public:
 
 private:
     QString EnsureFolder() const;
+    TLogEntry NewEntry(TLogOperation AOperation, const QString& APort, const QString& AProgramName,
+                       const QString& AOutcome) const;
     QString WriteEntryFile(const QDateTime& ATime, TLogOperation AOperation, const QString& APort,
                            const QByteArray& ABytes, QString* AName) const;
     QString AppendIndexLine(const TLogEntry& AEntry) const;
